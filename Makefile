@@ -1,0 +1,48 @@
+# Korvane: the two everyday commands are `make run` and `make test`.
+BUILD_DIR ?= build
+PREFIX    ?= $(HOME)/.local
+JOBS      ?= $(shell nproc)
+
+.PHONY: deps build run test test-host test-web typecheck test-e2e bench install clean
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	$(BUILD_DIR)/korvane
+
+# Every group runs even when an earlier one fails; the target fails if any did.
+test: build
+	@status=0; \
+	$(MAKE) --no-print-directory test-host || status=1; \
+	$(MAKE) --no-print-directory test-web  || status=1; \
+	$(MAKE) --no-print-directory typecheck || status=1; \
+	$(MAKE) --no-print-directory test-e2e  || status=1; \
+	exit $$status
+
+test-host:
+	ctest --test-dir $(BUILD_DIR) --output-on-failure
+
+test-web:
+	npx vitest run
+
+typecheck:
+	npx vue-tsc --noEmit -p tsconfig.json && echo "vue-tsc: no type errors"
+
+test-e2e:
+	KORVANE_BIN=$(abspath $(BUILD_DIR))/korvane node --test --test-concurrency=1 e2e/
+
+bench: build
+	$(BUILD_DIR)/korvane_bench
+	node web/bench/render-bench.mjs
+	KORVANE_BIN=$(abspath $(BUILD_DIR))/korvane node e2e/bench/startup-bench.mjs
+
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+clean:
+	rm -rf $(BUILD_DIR) assets-build

@@ -1,0 +1,15 @@
+#pragma once
+// The host's shared state: made once at start-up, borrowed by every command.
+#include <filesystem>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+namespace korvane {
+
+struct AppState {
+    std::filesystem::path settings_path;  // <data folder>/settings.json, fixed at start-up
+    std::mutex settings_mutex;            // guards `settings`
+    nlohmann::json settings = nlohmann::json::object();  // members ordered by byte order of names
+};
+
+}  // namespace korvane

@@ -1,0 +1,94 @@
+// The page's low-level client for the native host: the one place that knows the wire format.
+//
+// Wire format. The page posts one JSON text per call to the script message handler "korvane":
+//   {"cmd": "<name>", "args": {...}}
+// and gets a promise that resolves with the answer (a JSON value) or rejects with the host's
+// error string. <name> is one of the seven host commands (md_read_folder, md_read_manual,
+// db_get_settings, db_save_settings, app_exe_dir, app_docs_dir, app_quit) or a granted platform
+// operation:
+//   platform:listen        {event}                      -> null   (host starts sending `event`)
+//   platform:unlisten      {event}                      -> null
+//   platform:app_version   {}                           -> "1.0.0"
+//   platform:update_base_url {}                         -> the update server's base address
+//   platform:pick_folder   {title}                      -> chosen path, or null when closed
+//   platform:message       {text, title, kind, buttons?} -> label of the pressed button, or null
+//                          kind is "info" or "warning"; buttons, when given, is [ok, cancel]
+//   platform:open_url      {url}                        -> null (the host re-checks the address)
+// Anything else is refused by the host. Host events arrive as a call of
+//   window.__korvaneHostEvent(name, payload)
+// which this module installs.
+
+type Listener = (payload: unknown) => void;
+
+interface MessageHandler {
+  postMessage(message: string): Promise<unknown>;
+}
+
+declare global {
+  interface Window {
+    webkit?: { messageHandlers?: Record<string, MessageHandler | undefined> };
+    __korvaneHostEvent?: (name: string, payload: unknown) => void;
+  }
+}
+
+const HANDLER_NAME = 'korvane';
+const listeners = new Map<string, Set<Listener>>();
+
+function handler(): MessageHandler {
+  const h = window.webkit?.messageHandlers?.[HANDLER_NAME];
+  if (!h) throw '本体との接続がありません';
+  return h;
+}
+
+/** Turns whatever the bridge rejected with into the plain string the page shows. */
+export function errorText(err: unknown): string {
+  if (typeof err === 'string') return err;
+  if (err instanceof Error) return err.message;
+  return String(err);
+}
+
+/** Calls a host command or platform operation; rejects with the host's error string. */
+export async function hostCall<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  try {
+    return (await handler().postMessage(JSON.stringify({ cmd, args }))) as T;
+  } catch (err) {
+    throw errorText(err);
+  }
+}
+
+/** Subscribes to a host event. The removal function is returned at once; the host is told
+ *  asynchronously, and an unsubscribe before that confirmation still takes effect in order. */
+export function listenHost(event: string, fn: Listener): () => void {
+  let set = listeners.get(event);
+  const first = !set;
+  if (!set) {
+    set = new Set();
+    listeners.set(event, set);
+  }
+  set.add(fn);
+  if (first) hostCall('platform:listen', { event }).catch(() => {});
+  return () => {
+    const current = listeners.get(event);
+    if (!current || !current.delete(fn)) return;
+    if (current.size === 0) {
+      listeners.delete(event);
+      hostCall('platform:unlisten', { event }).catch(() => {});
+    }
+  };
+}
+
+function deliver(name: string, payload: unknown): void {
+  const set = listeners.get(name);
+  if (!set) return;
+  for (const fn of [...set]) {
+    try {
+      fn(payload);
+    } catch (err) {
+      console.error(err);
+    }
+  }
+}
+
+if (typeof window !== 'undefined' && !window.__korvaneHostEvent) {
+  Object.defineProperty(window, '__korvaneHostEvent', { value: deliver, writable: false, configurable: true });
+}
