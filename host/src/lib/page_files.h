@@ -24,6 +24,10 @@ struct PageResponse {
     std::string body;          // uncompressed bytes
 };
 
+// Content type by the extension of `path` ("text/html; charset=utf-8" for .html, ...);
+// application/octet-stream for an unknown one.
+std::string content_type_for_path(std::string_view path);
+
 // Percent-decodes `request_path`, drops one trailing "/", then looks up the path, the path +
 // ".html", the path + "/index.html" and finally "/index.html". None only when even index.html
 // is missing (or cannot be decompressed).
