@@ -1,0 +1,112 @@
+// Diagram passes over the shown book: each placeholder <pre class="mermaid"> becomes the drawn
+// SVG, or an error block with the message and source. The diagram library is loaded only when a
+// book first holds a diagram, and kept from then on.
+import type { MermaidConfig } from 'mermaid';
+
+/** The two calls the passes make; the loaded library provides both. */
+interface DiagramLibrary {
+  initialize(config: MermaidConfig): void;
+  render(id: string, source: string): Promise<{ svg: string }>;
+}
+
+let library: DiagramLibrary | null = null;
+// Page-wide, never reset: element ids stay unique across books, passes and theme switches.
+let counter = 0;
+
+const DARK_OPTIONS: MermaidConfig = {
+  startOnLoad: false,
+  theme: 'dark',
+  securityLevel: 'strict',
+  fontFamily: 'inherit',
+  flowchart: { htmlLabels: true, curve: 'basis' },
+  themeVariables: {
+    background: '#212121',
+    primaryColor: '#2f2f2f',
+    primaryTextColor: '#ececec',
+    primaryBorderColor: '#505050',
+    lineColor: '#9aa0a6',
+    secondaryColor: '#1e3a8a',
+    tertiaryColor: '#171717',
+  },
+};
+
+const LIGHT_OPTIONS: MermaidConfig = {
+  startOnLoad: false,
+  theme: 'default',
+  securityLevel: 'strict',
+  fontFamily: 'inherit',
+  flowchart: { htmlLabels: true, curve: 'basis' },
+  themeVariables: { background: '#ffffff' },
+};
+
+async function loadLibrary(): Promise<DiagramLibrary | null> {
+  if (library) return library;
+  try {
+    const mod = (await import('mermaid')) as { default?: DiagramLibrary } & Partial<DiagramLibrary>;
+    library = (mod.default ?? mod) as DiagramLibrary;
+  } catch {
+    // Placeholders keep showing their source; the next pass tries again.
+    return null;
+  }
+  return library;
+}
+
+function messageOf(err: unknown): string {
+  if (err && typeof err === 'object' && 'message' in err && (err as Error).message) return String((err as Error).message);
+  return String(err);
+}
+
+function diagramWrapper(source: string, svg: string): HTMLElement {
+  const wrap = document.createElement('div');
+  wrap.className = 'kv-mermaid-wrap';
+  wrap.setAttribute('data-kv-rendered', '1');
+  wrap.setAttribute('data-source', source);
+  wrap.innerHTML = svg;
+  return wrap;
+}
+
+function errorBlock(source: string, err: unknown): HTMLElement {
+  const pre = document.createElement('pre');
+  pre.className = 'kv-mermaid-error';
+  pre.setAttribute('data-kv-rendered', '1');
+  pre.textContent = `Mermaid render error: ${messageOf(err)}\n\n${source}`;
+  return pre;
+}
+
+/** Draws every placeholder in the container that is not drawn yet, one after another. */
+export async function renderDiagrams(container?: HTMLElement | null, darkMode = true): Promise<void> {
+  if (!container) return;
+  const blocks = Array.from(container.querySelectorAll<HTMLElement>('pre.mermaid')).filter(
+    (el) => el.getAttribute('data-kv-rendered') !== '1',
+  );
+  if (blocks.length === 0) return;
+  const lib = await loadLibrary();
+  if (!lib) return;
+  lib.initialize(darkMode ? DARK_OPTIONS : LIGHT_OPTIONS);
+  for (const block of blocks) {
+    const source = block.textContent ?? '';
+    const id = `kv-mmd-${++counter}`;
+    let replacement: HTMLElement;
+    try {
+      const { svg } = await lib.render(id, source);
+      replacement = diagramWrapper(source, svg);
+    } catch (err) {
+      replacement = errorBlock(source, err);
+    }
+    // The book may have been replaced, or another pass got here first, while this one waited.
+    if (block.isConnected) block.replaceWith(replacement);
+  }
+}
+
+/** Turns drawn diagrams back into placeholders and draws them again in the given mode. Error
+ *  blocks stay as they are. */
+export async function rerenderDiagrams(container?: HTMLElement | null, darkMode = true): Promise<void> {
+  if (!container) return;
+  for (const wrap of Array.from(container.querySelectorAll<HTMLElement>('.kv-mermaid-wrap[data-source]'))) {
+    const pre = document.createElement('pre');
+    pre.className = 'mermaid kv-mermaid';
+    pre.textContent = wrap.getAttribute('data-source') ?? '';
+    wrap.replaceWith(pre);
+  }
+  await renderDiagrams(container, darkMode);
+}

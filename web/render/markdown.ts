@@ -1,0 +1,117 @@
+// Markdown to HTML for one file: marked with four replaced rules (headings, code, links, tables).
+// Inline content of headings, table cells and link labels goes through marked's stock inline
+// parser, so links there are plain anchors; links in running text get the kv-link classes.
+import { Marked, Parser, setOptions, type Tokens, type Token } from 'marked';
+import { hljs } from './highlight';
+import { escapeHtml, slugify } from './slug';
+import type { HeadingEntry } from './types';
+
+const MARKED_OPTIONS = { gfm: true, breaks: false } as const;
+
+// The global options are what the stock inline parser uses.
+setOptions(MARKED_OPTIONS);
+
+/** Heading state of the file being parsed; parsing is synchronous, so one slot suffices. */
+interface FileContext {
+  fileSlug: string;
+  usedIds: Set<string>;
+  headings: HeadingEntry[];
+}
+let current: FileContext | null = null;
+
+function inline(tokens: Token[]): string {
+  return Parser.parseInline(tokens);
+}
+
+function headingId(ctx: FileContext, text: string): string {
+  const base = `${ctx.fileSlug}--${slugify(text)}`;
+  let id = base;
+  for (let n = 2; ctx.usedIds.has(id); n++) id = `${base}-${n}`;
+  ctx.usedIds.add(id);
+  return id;
+}
+
+function heading(token: Tokens.Heading): string {
+  const ctx = current!;
+  const level = token.depth;
+  const id = headingId(ctx, token.text);
+  ctx.headings.push({ id, text: token.text, level });
+  return (
+    `<h${level} id="${id}" class="kv-heading kv-h${level}">` +
+    `<a class="kv-anchor" href="#${id}" aria-hidden="true">#</a>${inline(token.tokens)}</h${level}>\n`
+  );
+}
+
+const FIRST_WORD = /^\S*/;
+
+/** Highlighted HTML and the word that stays as the label ("" after automatic detection). */
+function highlightCode(text: string, word: string): { html: string; word: string } {
+  try {
+    if (word && hljs.getLanguage(word)) {
+      return { html: hljs.highlight(text, { language: word, ignoreIllegals: true }).value, word };
+    }
+    word = '';
+    return { html: hljs.highlightAuto(text).value, word };
+  } catch {
+    return { html: escapeHtml(text), word };
+  }
+}
+
+function code(token: Tokens.Code): string {
+  const word = (token.lang ?? '').trim().match(FIRST_WORD)![0];
+  const text = token.text ?? '';
+  if (word === 'mermaid') {
+    return `<pre class="mermaid kv-mermaid" data-kv-mermaid="1">${escapeHtml(text)}</pre>\n`;
+  }
+  const result = highlightCode(text, word);
+  const label = result.word ? `<div class="kv-code-lang">${escapeHtml(result.word)}</div>` : '';
+  return (
+    `<div class="kv-code-wrap">${label}<pre class="kv-pre">` +
+    `<code class="hljs language-${escapeHtml(result.word)}">${result.html}</code></pre></div>\n`
+  );
+}
+
+const EXTERNAL_HREF = /^https?:\/\//i;
+
+function link(token: Tokens.Link): string {
+  const href = token.href ?? '';
+  const title = token.title ? ` title="${escapeHtml(token.title)}"` : '';
+  let attrs: string;
+  if (href.startsWith('#')) attrs = 'class="kv-link kv-link-anchor"';
+  else if (EXTERNAL_HREF.test(href)) {
+    attrs = 'class="kv-link kv-link-external" data-external="1" target="_blank" rel="noreferrer noopener"';
+  } else attrs = 'class="kv-link"';
+  // Autolinks carry their text literally; everything else is inline markup.
+  const label = token.autolink ? escapeHtml(token.text) : inline(token.tokens);
+  return `<a href="${escapeHtml(href)}"${title} ${attrs}>${label}</a>`;
+}
+
+function cells(row: Tokens.TableCell[], tag: 'th' | 'td'): string {
+  let html = '<tr>';
+  for (const cell of row) html += `<${tag} align="${cell.align ?? 'left'}">${inline(cell.tokens)}</${tag}>`;
+  return html + '</tr>';
+}
+
+function table(token: Tokens.Table): string {
+  let body = '';
+  for (const row of token.rows) body += cells(row, 'td');
+  return (
+    `<div class="kv-table-wrap"><table class="kv-table"><thead>${cells(token.header, 'th')}</thead>` +
+    `<tbody>${body}</tbody></table></div>\n`
+  );
+}
+
+const parser = new Marked({ ...MARKED_OPTIONS, renderer: { heading, code, link, table } });
+
+/** Parses one document; the headings are collected in order with ids unique within the file. */
+export function markdownToHtml(content: string, fileSlug: string): { html: string; headings: HeadingEntry[] } {
+  const ctx: FileContext = { fileSlug, usedIds: new Set(), headings: [] };
+  const outer = current;
+  current = ctx;
+  try {
+    const html = parser.parse(content, { async: false });
+    return { html, headings: ctx.headings };
+  } finally {
+    current = outer;
+  }
+}

@@ -1,0 +1,29 @@
+// Records the renderer reads and writes. A book file comes from the host's folder reader; the
+// renderer keeps every field of it and adds the rendered HTML, its place ids and its headings.
+
+export interface BookFile {
+  name: string;
+  path?: string;
+  content?: string;
+  truncated?: boolean;
+  [field: string]: unknown;
+}
+
+export interface HeadingEntry {
+  id: string;
+  text: string;
+  level: number;
+}
+
+export interface RenderedFile extends BookFile {
+  slug: string;
+  fileId: string;
+  html: string;
+  headings: HeadingEntry[];
+}
+
+export interface NavEntry {
+  id: string;
+  name: string;
+  headings: HeadingEntry[];
+}

@@ -1,0 +1,115 @@
+// The page's client object for the native host, installed as window.api. Components reach the
+// host only through it; the three book loaders answer result objects that never reject.
+import { errorText, hostCall, listenHost } from './host';
+import type { BookFile } from '../render/types';
+
+export interface BookRecord {
+  folder: string;
+  files: BookFile[];
+  warnings: string[];
+}
+
+/** Outcome of a book load: `ok` with the book record's fields, or why not. */
+export interface LoadResult extends Partial<BookRecord> {
+  ok: boolean;
+  canceled?: boolean;
+  error?: string;
+  [field: string]: unknown;
+}
+
+export interface KorvaneApi {
+  getSettings(): Promise<unknown>;
+  saveSettings(patch: Record<string, unknown>): Promise<unknown>;
+  selectFolder(): Promise<LoadResult>;
+  readFolder(folder: string): Promise<LoadResult>;
+  readManual(): Promise<LoadResult>;
+  appExeDir(): Promise<string>;
+  appDocsDir(): Promise<string>;
+  exportPdf(): Promise<{ ok: false; canceled: true; fallback: 'print' }>;
+  openExternal(url: unknown): void;
+  quit(): Promise<unknown>;
+  onMenu(event: string, handler: () => void): () => void;
+}
+
+export interface AppInfo {
+  platform: 'darwin' | 'win32' | 'linux';
+  versions: Record<string, string>;
+}
+
+declare global {
+  interface Window {
+    api: KorvaneApi;
+    appInfo: AppInfo;
+  }
+}
+
+export const FOLDER_PICKER_TITLE = 'Markdown フォルダを選択';
+const WEB_ADDRESS = /^https?:\/\//i;
+
+async function loadResult(load: () => Promise<unknown>): Promise<LoadResult> {
+  try {
+    const record = await load();
+    return { ok: true, ...(record && typeof record === 'object' ? record : {}) };
+  } catch (err) {
+    return { ok: false, error: errorText(err) };
+  }
+}
+
+function readFolder(folder: string): Promise<LoadResult> {
+  return loadResult(() => hostCall('md_read_folder', { folder }));
+}
+
+export function createApi(): KorvaneApi {
+  return {
+    getSettings: () => hostCall('db_get_settings'),
+    saveSettings: (patch) => hostCall('db_save_settings', { patch }),
+    async selectFolder() {
+      let chosen: unknown;
+      try {
+        chosen = await hostCall('platform:pick_folder', { title: FOLDER_PICKER_TITLE });
+      } catch (err) {
+        return { ok: false, error: errorText(err) };
+      }
+      if (typeof chosen !== 'string' || chosen === '') return { ok: false, canceled: true };
+      return readFolder(chosen);
+    },
+    readFolder,
+    readManual: () => loadResult(() => hostCall('md_read_manual')),
+    appExeDir: () => hostCall<string>('app_exe_dir'),
+    appDocsDir: () => hostCall<string>('app_docs_dir'),
+    async exportPdf() {
+      window.print();
+      return { ok: false, canceled: true, fallback: 'print' };
+    },
+    openExternal(url) {
+      if (typeof url !== 'string' || !WEB_ADDRESS.test(url)) return;
+      // The opener's answer carries nothing; a refusal by the host is not the page's concern.
+      hostCall('platform:open_url', { url }).catch(() => {});
+    },
+    quit: () => hostCall('app_quit'),
+    onMenu: (event, handler) => listenHost(event, () => handler()),
+  };
+}
+
+const ownApi = createApi();
+
+/** The client the page uses: window.api once installed (or provided by the embedder), else the
+ *  module's own, so the store works before installBridge as well. */
+export function currentApi(): KorvaneApi {
+  return (typeof window !== 'undefined' && window.api) || ownApi;
+}
+
+function platformOf(userAgent: string): AppInfo['platform'] {
+  if (userAgent.includes('Mac')) return 'darwin';
+  if (userAgent.includes('Windows')) return 'win32';
+  return 'linux';
+}
+
+/** Installs window.api and window.appInfo, read-only, unless the window already has an api. */
+export function installBridge(): void {
+  if ('api' in window) return;
+  const readOnly = { writable: false, configurable: false, enumerable: true };
+  Object.defineProperty(window, 'api', { ...readOnly, value: Object.freeze(ownApi) });
+  const appInfo: AppInfo = { platform: platformOf(navigator.userAgent), versions: {} };
+  Object.defineProperty(window, 'appInfo', { ...readOnly, value: Object.freeze(appInfo) });
+}

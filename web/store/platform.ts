@@ -1,0 +1,28 @@
+// The update check's own calls to the host: the running version, the update server's address and
+// the native message dialog.
+import { hostCall } from './host';
+
+export type MessageKind = 'info' | 'warning';
+
+export interface MessageOptions {
+  title: string;
+  kind: MessageKind;
+  /** [confirm, cancel] labels; without them the dialog has its single OK button. */
+  buttons?: [string, string];
+}
+
+export function appVersion(): Promise<string> {
+  return hostCall<string>('platform:app_version');
+}
+
+/** The update server's base address (a build-time default the environment may override). */
+export function updateBaseUrl(): Promise<string> {
+  return hostCall<string>('platform:update_base_url');
+}
+
+/** Shows the host's message dialog; answers the pressed button's label, or null. */
+export function showMessage(text: string, options: MessageOptions): Promise<string | null> {
+  const args: Record<string, unknown> = { text, title: options.title, kind: options.kind };
+  if (options.buttons) args.buttons = options.buttons;
+  return hostCall<string | null>('platform:message', args);
+}

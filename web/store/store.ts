@@ -1,0 +1,117 @@
+// The page's one reactive state: settings, the loaded book and which dialog is open, with the
+// operations that load, save and apply the settings.
+import { reactive } from 'vue';
+import { currentApi } from './api';
+import {
+  FAMILY_KEYS,
+  FONT_DEFAULTS,
+  FONT_RANGES,
+  RANGED_KEYS,
+  SETTINGS_KEYS,
+  clampSetting,
+  defaultSettings,
+  isRangedKey,
+  sanitizeFontName,
+  type FontKey,
+  type Settings,
+} from './settings';
+import type { RenderedFile } from '../render/types';
+
+export interface BookState {
+  folder: string;
+  files: RenderedFile[];
+  activeId: string;
+  loading: boolean;
+  error: string;
+  warnings: string[];
+  progress: { done: number; total: number };
+}
+
+export interface Modals {
+  font: boolean;
+}
+
+export const store = reactive({
+  settings: defaultSettings(),
+  book: {
+    folder: '',
+    files: [],
+    activeId: '',
+    loading: false,
+    error: '',
+    warnings: [],
+    progress: { done: 0, total: 0 },
+  } as BookState,
+  modals: { font: false } as Modals,
+});
+
+const STRING_KEYS = ['theme', 'lastFolder'] as const;
+const BOOLEAN_KEYS = ['darkMode', 'sidebarMinified', 'restoreLastFolder', 'hasOpenedFolder'] as const;
+
+/** Copies the stored settings in, key by key: wrong types are ignored, numbers are clamped. */
+export async function loadSettings(): Promise<void> {
+  const stored = ((await currentApi().getSettings()) || {}) as Record<string, unknown>;
+  const settings = store.settings;
+  for (const key of STRING_KEYS) {
+    const value = stored[key];
+    if (typeof value === 'string') settings[key] = value;
+  }
+  for (const key of BOOLEAN_KEYS) {
+    const value = stored[key];
+    if (typeof value === 'boolean') settings[key] = value;
+  }
+  for (const key of FAMILY_KEYS) {
+    const value = stored[key];
+    if (typeof value === 'string') settings[key] = sanitizeFontName(value);
+  }
+  for (const key of RANGED_KEYS) {
+    settings[key] = clampSetting(stored[key], FONT_RANGES[key], FONT_DEFAULTS[key]);
+  }
+  applyFontSettings();
+}
+
+/** Sends the whole settings record; the host merges it and rewrites its file. */
+export async function saveSettingsRemote(): Promise<void> {
+  const record: Record<string, unknown> = {};
+  for (const key of SETTINGS_KEYS) record[key] = store.settings[key];
+  await currentApi().saveSettings(record);
+}
+
+function familyValue(family: string, fallback: string): string {
+  return family ? `"${family}", ${fallback}` : fallback;
+}
+
+export function applyFontSettings(): void {
+  const s = store.settings;
+  const style = document.documentElement.style;
+  style.setProperty('--kv-body-font', familyValue(s.bodyFontFamily, 'var(--kv-font-sans)'));
+  style.setProperty(
+    '--kv-head-font',
+    s.headingFontFamily ? familyValue(s.headingFontFamily, 'var(--kv-font-sans)') : 'var(--kv-body-font)',
+  );
+  style.setProperty('--kv-code-font', familyValue(s.codeFontFamily, 'var(--kv-font-mono)'));
+  style.setProperty('--kv-body-size', `${s.bodyFontSize}px`);
+  style.setProperty('--kv-head-scale', String(s.headingFontScale));
+  style.setProperty('--kv-code-size', `${s.codeFontSize}px`);
+  style.setProperty('--kv-toc-scale', String(s.tocScale));
+}
+
+/** Stores one cleaned font setting and applies it; saving is the caller's choice. */
+export function setFont(key: FontKey, value: unknown): void {
+  if (isRangedKey(key)) store.settings[key] = clampSetting(value, FONT_RANGES[key], FONT_DEFAULTS[key]);
+  else store.settings[key] = sanitizeFontName(value);
+  applyFontSettings();
+}
+
+export function resetFonts(): void {
+  Object.assign(store.settings, FONT_DEFAULTS);
+  applyFontSettings();
+  // Not awaited; a failed save leaves the values in memory for the next one.
+  saveSettingsRemote().catch(() => {});
+}
+
+export async function initStore(): Promise<void> {
+  await loadSettings();
+}
+
+export type { Settings };
