@@ -1,0 +1,10 @@
+// The page's entry: styles first (the stock code theme under the book's own rules), then the
+// bridge client, then the application.
+import 'highlight.js/styles/atom-one-dark.css';
+import './styles/index.css';
+import { createApp } from 'vue';
+import App from './components/App.vue';
+import { installBridge } from './store';
+
+installBridge();
+createApp(App).mount('#root');

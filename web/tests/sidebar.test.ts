@@ -1,0 +1,147 @@
+import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { mount } from '@vue/test-utils';
+import { afterEach, describe, expect, it } from 'vitest';
+import Sidebar from '../components/Sidebar.vue';
+import type { NavEntry } from '../render';
+
+const h = (id: string, level: number, text = id) => ({ id, level, text });
+
+// Three files: one with an outline of three levels, one without headings, one short.
+const three: NavEntry[] = [
+  { id: 'a--__file__', name: 'a.md', headings: [h('a--intro', 1), h('a--setup', 2), h('a--detail', 3)] },
+  { id: 'b--__file__', name: 'b.md', headings: [] },
+  { id: 'c--__file__', name: 'c.md', headings: [h('c--notes', 1)] },
+];
+const one: NavEntry[] = [three[0]];
+
+function mountSidebar(props: Record<string, unknown> = {}) {
+  return mount(Sidebar, { props: { nav: three, ...props }, attachTo: document.body });
+}
+
+const toggleAll = (w: ReturnType<typeof mountSidebar>) => w.get('.kv-toc-toggle');
+const fileButton = (w: ReturnType<typeof mountSidebar>, id: string) => w.get(`.kv-nav-filebtn[data-nav-id="${id}"]`);
+const isUnfolded = (w: ReturnType<typeof mountSidebar>, id: string) =>
+  w.get(`[data-nav-id="${id}"]`).element.parentElement!.querySelector('.kv-nav-headings') !== null;
+
+afterEach(() => {
+  document.body.innerHTML = '';
+});
+
+describe('Sidebar folding', () => {
+  it('starts a book of several files folded and unfolds all from the head button', async () => {
+    const w = mountSidebar();
+    expect(w.findAll('.kv-nav-headings')).toHaveLength(0);
+    expect(w.findAll('.kv-nav-caret.collapsed')).toHaveLength(3);
+    expect(toggleAll(w).attributes('title')).toBe('すべて展開');
+    expect(toggleAll(w).attributes('aria-label')).toBe('すべて展開');
+
+    await toggleAll(w).trigger('click');
+    // b.md has no headings, so only two outlines show.
+    expect(w.findAll('.kv-nav-headings')).toHaveLength(2);
+    expect(toggleAll(w).attributes('title')).toBe('すべてたたむ');
+  });
+
+  it('starts a one-file book unfolded', () => {
+    const w = mountSidebar({ nav: one });
+    expect(w.findAll('.kv-nav-h')).toHaveLength(3);
+    expect(toggleAll(w).attributes('title')).toBe('すべてたたむ');
+  });
+
+  it('folds again when a new list arrives', async () => {
+    const w = mountSidebar();
+    await toggleAll(w).trigger('click');
+    await w.setProps({ nav: [...three] });
+    expect(w.findAll('.kv-nav-headings')).toHaveLength(0);
+  });
+
+  it('turns the caret without jumping, also for a file without headings', async () => {
+    const w = mountSidebar();
+    await w.get('[data-nav-id="b--__file__"] .kv-nav-caret').trigger('click');
+    expect(w.emitted('jump')).toBeUndefined();
+    expect(w.get('[data-nav-id="b--__file__"] .kv-nav-caret').classes()).not.toContain('collapsed');
+    expect(isUnfolded(w, 'b--__file__')).toBe(false);
+
+    await w.get('[data-nav-id="a--__file__"] .kv-nav-caret').trigger('click');
+    expect(isUnfolded(w, 'a--__file__')).toBe(true);
+    await w.get('[data-nav-id="a--__file__"] .kv-nav-caret').trigger('click');
+    expect(isUnfolded(w, 'a--__file__')).toBe(false);
+    expect(w.emitted('jump')).toBeUndefined();
+  });
+
+  it('unfolds a file by its button and never folds it by a second click', async () => {
+    const w = mountSidebar();
+    await fileButton(w, 'a--__file__').trigger('click');
+    await fileButton(w, 'a--__file__').trigger('click');
+    expect(isUnfolded(w, 'a--__file__')).toBe(true);
+    expect(w.emitted('jump')).toEqual([['a--__file__'], ['a--__file__']]);
+  });
+
+  it('reads "fold all" after one file is unfolded, and then folds all three', async () => {
+    const w = mountSidebar();
+    await w.get('[data-nav-id="c--__file__"] .kv-nav-caret').trigger('click');
+    expect(toggleAll(w).attributes('title')).toBe('すべてたたむ');
+    await toggleAll(w).trigger('click');
+    expect(w.findAll('.kv-nav-caret.collapsed')).toHaveLength(3);
+    expect(toggleAll(w).attributes('title')).toBe('すべて展開');
+  });
+
+  it('emits the heading id on a heading click without changing folds', async () => {
+    const w = mountSidebar({ nav: one });
+    await w.get('[data-nav-id="a--setup"] button').trigger('click');
+    expect(w.emitted('jump')).toEqual([['a--setup']]);
+    expect(isUnfolded(w, 'a--__file__')).toBe(true);
+  });
+});
+
+describe('Sidebar marks and empty state', () => {
+  it.each([
+    ['a file', 'a--__file__', ['a--__file__']],
+    ['a heading', 'a--setup', ['a--setup']],
+    ['a level-4 heading it does not list', 'a--setup--deep', []],
+  ])('marks %s', (_, activeId, marked) => {
+    const w = mountSidebar({ nav: one, activeId });
+    expect(w.findAll('.active').map((el) => el.attributes('data-nav-id'))).toEqual(marked);
+  });
+
+  it.each([
+    ['no folder', '', 'Korvane'],
+    ['a folder without files', 'notes', 'notes'],
+    ['the manual', '(取扱説明書)', '(取扱説明書)'],
+  ])('shows the empty state with %s', async (_, folderName, title) => {
+    const w = mountSidebar({ nav: [], folderName });
+    expect(w.get('.kv-sidebar-title-text').text()).toBe(title);
+    expect(w.find('.kv-toc-toggle').exists()).toBe(false);
+    expect(w.get('.kv-empty p').text()).toBe('フォルダ未読み込み');
+    await w.get('.kv-empty button').trigger('click');
+    expect(w.emitted('open-folder')).toHaveLength(1);
+  });
+});
+
+describe('Sidebar scale', () => {
+  // happy-dom resolves var() but leaves calc() as written; evaluate "calc(Npx * F)" here.
+  function px(value: string): number {
+    const calc = /^calc\(([\d.]+)px \* ([\d.]+)\)$/.exec(value);
+    if (calc) return Math.round(Number(calc[1]) * Number(calc[2]) * 1000) / 1000;
+    return Number(/^([\d.]+)px$/.exec(value)![1]);
+  }
+
+  it('multiplies file names and level-1/2 headings by the scale, not level-3 headings', () => {
+    const style = document.createElement('style');
+    style.textContent = readFileSync(join(dirname(fileURLToPath(import.meta.url)), '../styles/sidebar.css'), 'utf8');
+    document.head.appendChild(style);
+    document.documentElement.style.setProperty('--kv-toc-scale', '1.4');
+    try {
+      const w = mountSidebar({ nav: one });
+      const size = (selector: string) => px(getComputedStyle(w.get(selector).element).fontSize);
+      expect(size('.kv-nav-filebtn')).toBe(17.5);
+      expect(size('.kv-nav-h1 > button')).toBe(16.8);
+      expect(size('.kv-nav-h2 > button')).toBe(16.8);
+      expect(size('.kv-nav-h3 > button')).toBe(11.5);
+    } finally {
+      style.remove();
+      document.documentElement.style.removeProperty('--kv-toc-scale');
+    }
+  });
+});
