@@ -17,4 +17,9 @@ std::optional<std::filesystem::path> user_data_dir(const char* xdg_data_home, co
 // exists, in canonical form; none otherwise.
 std::optional<std::filesystem::path> resource_dir_for_executable(const std::filesystem::path& exe);
 
+// The folder that holds the application, for the executable at `exe`: the folder around the
+// .app folder when the executable sits in <name>.app/Contents/MacOS, else the executable's
+// own folder. None when the executable's path has no folder part.
+std::optional<std::filesystem::path> app_folder_for_executable(const std::filesystem::path& exe);
+
 }  // namespace korvane

@@ -1,0 +1,68 @@
+#include "lib/commands.h"
+
+#include <cstdlib>
+
+#include "lib/folder_reader.h"
+#include "lib/json_text.h"
+#include "lib/locations.h"
+#include "lib/manual.h"
+#include "lib/utf8.h"
+#include "settings/settings_store.h"
+
+namespace korvane {
+namespace {
+
+DispatchOutcome ok(std::string json) { return {DispatchOutcome::Kind::ok, std::move(json)}; }
+DispatchOutcome fail(std::string text) { return {DispatchOutcome::Kind::error, std::move(text)}; }
+
+DispatchOutcome read_book(const std::string& folder) {
+    std::string error;
+    std::optional<BookRecord> book = read_markdown_folder(folder, error);
+    if (!book) return fail(std::move(error));
+    return ok(book_to_json(*book));
+}
+
+}  // namespace
+
+std::string compact_json(const nlohmann::json& value) {
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+DispatchOutcome md_read_folder(const std::string& folder) { return read_book(folder); }
+
+DispatchOutcome md_read_manual(AppHandle& app) {
+    const auto manual = find_manual_folder(app.resource_dir());
+    if (!manual) return fail(kManualNotFound);
+    return read_book(path_to_utf8(*manual));
+}
+
+DispatchOutcome db_get_settings_command(AppState& state) {
+    return ok(compact_json(db_get_settings(state)));
+}
+
+DispatchOutcome db_save_settings_command(AppState& state, const nlohmann::json& patch) {
+    return ok(compact_json(db_save_settings(state, patch)));
+}
+
+DispatchOutcome app_exe_dir(AppHandle& app) {
+    std::string error;
+    const auto exe = app.executable_path(error);
+    if (!exe) return fail(error);
+    const auto folder = app_folder_for_executable(*exe);
+    if (!folder) return fail("実行ファイルの場所を特定できません");
+    return ok(json_string(path_to_utf8(*folder)));
+}
+
+DispatchOutcome app_docs_dir(AppHandle& app) {
+    const auto manual = find_manual_folder(app.resource_dir());
+    if (!manual) return fail(kManualNotFound);
+    return ok(json_string(path_to_utf8(*manual)));
+}
+
+DispatchOutcome app_quit(AppHandle& app) {
+    // When the event loop is already gone nobody would end the process: end it here.
+    if (!app.request_exit(0)) std::_Exit(0);
+    return ok("null");
+}
+
+}  // namespace korvane

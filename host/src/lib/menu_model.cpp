@@ -1,0 +1,74 @@
+#include "lib/menu_model.h"
+
+#include <unicode/uchar.h>
+
+#include "lib/app_handle.h"
+#include "lib/utf8.h"
+
+namespace korvane {
+namespace {
+
+MenuItem program(const char* id, const char* label, char key = 0) {
+    MenuItem item;
+    item.is_program = true;
+    item.id = id;
+    item.label = label;
+    item.accelerator_key = key;
+    return item;
+}
+
+MenuItem standard(StandardItem kind, const char* label = "") {
+    MenuItem item;
+    item.standard = kind;
+    item.label = label;
+    return item;
+}
+
+std::vector<Menu> build_menu_bar() {
+    using S = StandardItem;
+    const MenuItem separator = standard(S::separator);
+    return {
+        // Services, Hide Others and Show All have no meaning on the Linux desktop.
+        {"Korvane", {standard(S::about, "Korvane について"), separator, standard(S::hide), separator,
+                     standard(S::quit)}},
+        {"ファイル",
+         {program("menu:open-folder", "フォルダを開く…", 'O'), program("menu:reload", "再読込", 'R'),
+          separator, program("menu:print", "印刷…", 'P'), separator,
+          program("menu:manual", "取扱説明書を開く"), program("menu:check-update", "更新を確認…"),
+          separator, standard(S::close_window)}},
+        {"編集",
+         {standard(S::undo), standard(S::redo), separator, standard(S::cut), standard(S::copy),
+          standard(S::paste), standard(S::select_all)}},
+        {"表示", {standard(S::toggle_full_screen)}},
+        {"ウィンドウ", {standard(S::minimize), standard(S::zoom)}},
+    };
+}
+
+}  // namespace
+
+const std::vector<Menu>& menu_bar_model() {
+    static const std::vector<Menu> menus = build_menu_bar();
+    return menus;
+}
+
+bool is_valid_event_name(std::string_view id) {
+    // An empty name names no event.
+    if (id.empty() || !is_valid_utf8(id)) return false;
+    for (std::size_t pos = 0; pos < id.size();) {
+        const char32_t c = next_code_point(id, pos);
+        if (c == '-' || c == '/' || c == ':' || c == '_') continue;
+        const auto code = static_cast<UChar32>(c);
+        const int8_t type = u_charType(code);
+        const bool numeric = type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER ||
+                             type == U_OTHER_NUMBER;
+        if (!numeric && !u_hasBinaryProperty(code, UCHAR_ALPHABETIC)) return false;
+    }
+    return true;
+}
+
+void handle_menu_choice(AppHandle& app, std::string_view id) {
+    if (!is_valid_event_name(id)) return;
+    app.emit_event(std::string(id), "null");
+}
+
+}  // namespace korvane

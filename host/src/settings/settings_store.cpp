@@ -1,0 +1,116 @@
+#include "settings/settings_store.h"
+
+#include <atomic>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "lib/utf8.h"
+
+namespace korvane {
+namespace fs = std::filesystem;
+namespace {
+
+std::optional<std::string> read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return text;
+}
+
+// The file a write to `path` lands in: symbolic links followed, also a dangling one (then the
+// file does not exist yet and will be created where the link points).
+fs::path write_target(const fs::path& path) {
+    fs::path target = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(target, ec)) return target;
+        const fs::path link = fs::read_symlink(target, ec);
+        if (ec) return target;
+        target = link.is_absolute() ? link : target.parent_path() / link;
+    }
+    return target;
+}
+
+bool write_all(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Replaces `path` with `text` as a whole: a temporary file beside the target, then a rename,
+// so a crash never leaves a cut file. An existing file that is not writable stays as it is;
+// a file without any write bit counts as read-only even for root.
+void write_settings_file(const fs::path& path, const std::string& text) {
+    const fs::path target = write_target(path);
+    struct stat existing;
+    const bool exists = stat(target.c_str(), &existing) == 0;
+    if (exists) {
+        if (!S_ISREG(existing.st_mode)) return;
+        if ((existing.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0) return;
+    }
+
+    static std::atomic<unsigned> counter{0};
+    const fs::path temp = target.parent_path() /
+        ("." + target.filename().string() + "." + std::to_string(getpid()) + "." +
+         std::to_string(counter++) + ".tmp");
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return;  // the folder is gone or not writable: the save is dropped
+    bool ok = write_all(fd, text);
+    if (ok && exists) {
+        // Keep the replaced file's permissions and, where allowed, its owner.
+        ok = fchmod(fd, existing.st_mode & 07777) == 0;
+        if (ok && (existing.st_uid != geteuid() || existing.st_gid != getegid())) {
+            (void)!fchown(fd, existing.st_uid, existing.st_gid);
+        }
+    }
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(temp.c_str(), target.c_str()) != 0) unlink(temp.c_str());
+}
+
+}  // namespace
+
+std::string format_settings(const nlohmann::json& settings) {
+    return settings.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void load_settings(AppState& state, const fs::path& data_dir) {
+    std::error_code ec;
+    fs::create_directories(data_dir, ec);
+    state.settings_path = data_dir / "settings.json";
+    state.settings = nlohmann::json::object();
+
+    const std::optional<std::string> text = read_text(state.settings_path);
+    if (!text || !is_valid_utf8(*text)) return;
+    nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_object()) state.settings = std::move(parsed);
+}
+
+nlohmann::json db_get_settings(AppState& state) {
+    std::lock_guard lock(state.settings_mutex);
+    return state.settings;
+}
+
+nlohmann::json db_save_settings(AppState& state, const nlohmann::json& patch) {
+    std::lock_guard lock(state.settings_mutex);
+    if (patch.is_object()) {
+        for (const auto& [name, value] : patch.items()) state.settings[name] = value;
+    }
+    write_settings_file(state.settings_path, format_settings(state.settings));
+    return state.settings;
+}
+
+}  // namespace korvane
