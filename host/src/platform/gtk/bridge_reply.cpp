@@ -1,0 +1,41 @@
+#include "platform/gtk/bridge_reply.h"
+
+#include <utility>
+
+namespace korvane::gtk {
+
+BridgeReply::BridgeReply(WebKitScriptMessageReply* reply, JSCContext* context)
+    : reply_(webkit_script_message_reply_ref(reply)),
+      context_(JSC_CONTEXT(g_object_ref(context))) {}
+
+BridgeReply::BridgeReply(BridgeReply&& other) noexcept
+    : reply_(std::exchange(other.reply_, nullptr)), context_(std::exchange(other.context_, nullptr)) {}
+
+BridgeReply::~BridgeReply() {
+    if (reply_) webkit_script_message_reply_unref(reply_);
+    if (context_) g_object_unref(context_);
+}
+
+void BridgeReply::json_text(const std::string& text) {
+    if (!reply_) return;
+    JSCValue* value = jsc_value_new_from_json(context_, text.c_str());
+    if (value) {
+        webkit_script_message_reply_return_value(reply_, value);
+        g_object_unref(value);
+    } else {
+        webkit_script_message_reply_return_error_message(reply_, "invalid answer from the host");
+    }
+    webkit_script_message_reply_unref(std::exchange(reply_, nullptr));
+}
+
+void BridgeReply::value(const nlohmann::json& value) {
+    json_text(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+void BridgeReply::error(const std::string& message) {
+    if (!reply_) return;
+    webkit_script_message_reply_return_error_message(reply_, message.c_str());
+    webkit_script_message_reply_unref(std::exchange(reply_, nullptr));
+}
+
+}  // namespace korvane::gtk

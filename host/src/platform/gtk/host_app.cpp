@@ -1,0 +1,134 @@
+#include "platform/gtk/host_app.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+
+#include "lib/app_identity.h"
+#include "lib/locations.h"
+#include "platform/gtk/automation.h"
+#include "platform/gtk/bridge.h"
+#include "platform/gtk/fatal.h"
+#include "platform/gtk/menu_bar.h"
+#include "platform/gtk/page_scheme.h"
+#include "platform/gtk/web_view.h"
+#include "settings/settings_store.h"
+
+namespace korvane::gtk {
+namespace {
+
+// The window's own background matches the page's dark background, so that neither the area
+// around the web view nor a resize ever flashes a light colour.
+void paint_window_dark(GtkWindow* window) {
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, "window { background-color: #212121; }", -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
+                                   GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+}
+
+}  // namespace
+
+HostApp::HostApp() {
+    // No application id: Korvane does not negotiate single instances over D-Bus, and the
+    // program name ("korvane") then names the window class, matching korvane.desktop.
+    application_ = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
+    g_signal_connect(application_, "activate", G_CALLBACK(on_activate), this);
+}
+
+HostApp::~HostApp() { g_object_unref(application_); }
+
+int HostApp::run() {
+    running_ = true;
+    // The program takes no command-line arguments; whatever a launcher passes is ignored.
+    int status = g_application_run(G_APPLICATION(application_), 0, nullptr);
+    running_ = false;
+    return status != 0 ? status : exit_status_;
+}
+
+void HostApp::on_activate(GtkApplication*, gpointer self_ptr) {
+    auto& self = *static_cast<HostApp*>(self_ptr);
+    if (self.window_) {
+        gtk_window_present(self.window_);
+        return;
+    }
+    self.create_main_window();
+    self.run_setup_step();
+}
+
+void HostApp::create_main_window() {
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+    gtk_window_set_default_icon_name("korvane");
+
+    WebKitWebContext* context = create_web_context();
+    WebKitUserContentManager* content_manager = webkit_user_content_manager_new();
+    bool automation = automation_mode();
+    web_view_ = create_web_view(context, content_manager, automation);
+    bridge_ = std::make_unique<Bridge>(*this, content_manager, web_view_);
+    if (automation) enable_automation(context, web_view_);
+    g_object_unref(content_manager);
+    g_object_unref(context);
+
+    window_ = GTK_WINDOW(gtk_application_window_new(application_));
+    gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_), FALSE);
+    gtk_window_set_title(window_, kWindowTitle);
+    gtk_window_set_default_size(window_, kWindowWidth, kWindowHeight);
+    gtk_window_set_resizable(window_, TRUE);
+    GdkGeometry minimum = {};
+    minimum.min_width = kWindowMinWidth;
+    minimum.min_height = kWindowMinHeight;
+    gtk_window_set_geometry_hints(window_, nullptr, &minimum, GDK_HINT_MIN_SIZE);
+    paint_window_dark(window_);
+
+    layout_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_box_pack_end(GTK_BOX(layout_), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
+    gtk_container_add(GTK_CONTAINER(window_), layout_);
+
+    webkit_web_view_load_uri(web_view_, kPageUrl);
+    gtk_widget_show_all(GTK_WIDGET(window_));
+    gtk_widget_grab_focus(GTK_WIDGET(web_view_));
+}
+
+void HostApp::run_setup_step() {
+    auto data_dir = user_data_dir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (!data_dir) fatal("user data dir: neither XDG_DATA_HOME nor HOME names a folder");
+
+    state_ = std::make_unique<AppState>();
+    load_settings(*state_, *data_dir);
+
+    GtkWidget* menu_bar = build_menu_bar(*this, window_, web_view_);
+    if (!menu_bar) fatal("menu: the menu bar could not be built");
+    gtk_box_pack_start(GTK_BOX(layout_), menu_bar, FALSE, FALSE, 0);
+}
+
+std::optional<std::filesystem::path> HostApp::resource_dir() const {
+    std::string error;
+    auto exe = executable_path(error);
+    if (!exe) return std::nullopt;
+    return resource_dir_for_executable(*exe);
+}
+
+std::optional<std::filesystem::path> HostApp::executable_path(std::string& error) const {
+    std::error_code code;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", code);
+    if (code) {
+        error = std::string(std::strerror(code.value())) + " (os error " +
+                std::to_string(code.value()) + ")";
+        return std::nullopt;
+    }
+    return path;
+}
+
+bool HostApp::request_exit(int status) {
+    if (!running_) return false;
+    exit_status_ = status;
+    g_application_quit(G_APPLICATION(application_));
+    return true;
+}
+
+void HostApp::emit_event(const std::string& name, const std::string& payload_json) {
+    if (bridge_) bridge_->emit(name, payload_json);
+}
+
+}  // namespace korvane::gtk

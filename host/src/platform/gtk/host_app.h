@@ -1,0 +1,48 @@
+#pragma once
+// The running application on GTK: the GtkApplication, the one main window with its web view,
+// the bridge and the shared state. It is the host library's AppHandle.
+#include <memory>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "lib/app_handle.h"
+#include "settings/app_state.h"
+
+namespace korvane::gtk {
+
+class Bridge;
+
+class HostApp final : public AppHandle {
+public:
+    HostApp();
+    ~HostApp() override;
+
+    // Runs the event loop until the program ends and answers the exit status.
+    int run();
+
+    std::optional<std::filesystem::path> resource_dir() const override;
+    std::optional<std::filesystem::path> executable_path(std::string& error) const override;
+    bool request_exit(int status) override;
+    void emit_event(const std::string& name, const std::string& payload_json) override;
+
+    GtkWindow* window() const { return window_; }
+    WebKitWebView* web_view() const { return web_view_; }
+    // Null only before the setup step has run; the page cannot call in before that.
+    AppState* state() const { return state_.get(); }
+
+private:
+    static void on_activate(GtkApplication* application, gpointer self);
+    void create_main_window();
+    void run_setup_step();
+
+    GtkApplication* application_ = nullptr;
+    GtkWindow* window_ = nullptr;
+    GtkWidget* layout_ = nullptr;
+    WebKitWebView* web_view_ = nullptr;
+    std::unique_ptr<Bridge> bridge_;
+    std::unique_ptr<AppState> state_;
+    bool running_ = false;
+    int exit_status_ = 0;
+};
+
+}  // namespace korvane::gtk

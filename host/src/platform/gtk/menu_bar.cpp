@@ -1,0 +1,164 @@
+#include "platform/gtk/menu_bar.h"
+
+#include <cctype>
+#include <string>
+
+#include "lib/app_identity.h"
+#include "lib/menu_model.h"
+
+namespace korvane::gtk {
+namespace {
+
+struct MenuContext {
+    AppHandle* app;
+    GtkWindow* window;
+    WebKitWebView* web_view;
+    GtkAccelGroup* accelerators;
+};
+
+struct StandardAction {
+    const char* label;
+    guint key = 0;  // 0: no shortcut
+    GdkModifierType modifiers = GdkModifierType(0);
+    // The web view handles its own editing keys, so those shortcuts are only shown in the
+    // menu; binding them on the window would take them away from text fields in the page.
+    bool shown_only = false;
+};
+
+constexpr auto kCtrl = GDK_CONTROL_MASK;
+constexpr auto kCtrlShift = GdkModifierType(GDK_CONTROL_MASK | GDK_SHIFT_MASK);
+
+StandardAction standard_action(StandardItem item) {
+    switch (item) {
+    case StandardItem::hide: return {"Hide Korvane"};
+    case StandardItem::quit: return {"Quit Korvane", GDK_KEY_q, kCtrl};
+    case StandardItem::close_window: return {"Close Window", GDK_KEY_w, kCtrl};
+    case StandardItem::undo: return {"Undo", GDK_KEY_z, kCtrl, true};
+    case StandardItem::redo: return {"Redo", GDK_KEY_z, kCtrlShift, true};
+    case StandardItem::cut: return {"Cut", GDK_KEY_x, kCtrl, true};
+    case StandardItem::copy: return {"Copy", GDK_KEY_c, kCtrl, true};
+    case StandardItem::paste: return {"Paste", GDK_KEY_v, kCtrl, true};
+    case StandardItem::select_all: return {"Select All", GDK_KEY_a, kCtrl, true};
+    case StandardItem::toggle_full_screen: return {"Toggle Full Screen", GDK_KEY_F11};
+    case StandardItem::minimize: return {"Minimize"};
+    case StandardItem::zoom: return {"Zoom"};
+    default: return {""};
+    }
+}
+
+bool window_has_state(GtkWindow* window, GdkWindowState state) {
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window));
+    return gdk_window && (gdk_window_get_state(gdk_window) & state);
+}
+
+void show_about(GtkWindow* window) {
+    gtk_show_about_dialog(window, "program-name", kProductName, "version", kVersion,
+                          "comments", kDescription, "copyright", "© 2025 Eravevu",
+                          "logo-icon-name", "korvane", nullptr);
+}
+
+void run_standard(const MenuContext& context, StandardItem item) {
+    GtkWindow* window = context.window;
+    auto edit = [&](const char* command) {
+        webkit_web_view_execute_editing_command(context.web_view, command);
+    };
+    switch (item) {
+    case StandardItem::about: show_about(window); break;
+    case StandardItem::hide:
+    case StandardItem::minimize: gtk_window_iconify(window); break;
+    case StandardItem::quit: context.app->request_exit(0); break;
+    case StandardItem::close_window: gtk_window_close(window); break;
+    case StandardItem::undo: edit(WEBKIT_EDITING_COMMAND_UNDO); break;
+    case StandardItem::redo: edit(WEBKIT_EDITING_COMMAND_REDO); break;
+    case StandardItem::cut: edit(WEBKIT_EDITING_COMMAND_CUT); break;
+    case StandardItem::copy: edit(WEBKIT_EDITING_COMMAND_COPY); break;
+    case StandardItem::paste: edit(WEBKIT_EDITING_COMMAND_PASTE); break;
+    case StandardItem::select_all: edit(WEBKIT_EDITING_COMMAND_SELECT_ALL); break;
+    case StandardItem::toggle_full_screen:
+        if (window_has_state(window, GDK_WINDOW_STATE_FULLSCREEN))
+            gtk_window_unfullscreen(window);
+        else
+            gtk_window_fullscreen(window);
+        break;
+    case StandardItem::zoom:
+        if (gtk_window_is_maximized(window))
+            gtk_window_unmaximize(window);
+        else
+            gtk_window_maximize(window);
+        break;
+    case StandardItem::separator: break;
+    }
+}
+
+void add_shortcut(GtkWidget* item, const MenuContext& context, guint key, GdkModifierType modifiers,
+                  bool shown_only) {
+    if (key == 0) return;
+    if (shown_only)
+        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(item))), key, modifiers);
+    else
+        gtk_widget_add_accelerator(item, "activate", context.accelerators, key, modifiers,
+                                   GTK_ACCEL_VISIBLE);
+}
+
+GtkWidget* program_item(const MenuItem& model, MenuContext* context) {
+    GtkWidget* item = gtk_menu_item_new_with_label(model.label.c_str());
+    g_object_set_data_full(G_OBJECT(item), "kv-event", g_strdup(model.id.c_str()), g_free);
+    g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* item, gpointer data) {
+                         auto* context = static_cast<MenuContext*>(data);
+                         handle_menu_choice(*context->app, static_cast<const char*>(
+                                                               g_object_get_data(G_OBJECT(item), "kv-event")));
+                     }), context);
+    if (model.accelerator_key) {
+        guint key = gdk_unicode_to_keyval(static_cast<guint32>(
+            std::tolower(static_cast<unsigned char>(model.accelerator_key))));
+        add_shortcut(item, *context, key, kCtrl, false);
+    }
+    return item;
+}
+
+GtkWidget* standard_item(const MenuItem& model, MenuContext* context) {
+    if (model.standard == StandardItem::separator) return gtk_separator_menu_item_new();
+    StandardAction action = standard_action(model.standard);
+    const char* label = model.standard == StandardItem::about ? model.label.c_str() : action.label;
+    GtkWidget* item = gtk_menu_item_new_with_label(label);
+    g_object_set_data(G_OBJECT(item), "kv-standard", GINT_TO_POINTER(static_cast<int>(model.standard)));
+    g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* item, gpointer data) {
+                         auto standard = static_cast<StandardItem>(
+                             GPOINTER_TO_INT(g_object_get_data(G_OBJECT(item), "kv-standard")));
+                         run_standard(*static_cast<MenuContext*>(data), standard);
+                     }), context);
+    add_shortcut(item, *context, action.key, action.modifiers, action.shown_only);
+    return item;
+}
+
+}  // namespace
+
+GtkWidget* build_menu_bar(AppHandle& app, GtkWindow* window, WebKitWebView* web_view) {
+    const auto& menus = menu_bar_model();
+    if (menus.empty()) return nullptr;
+
+    GtkAccelGroup* accelerators = gtk_accel_group_new();
+    gtk_window_add_accel_group(window, accelerators);
+    // Lives as long as the menu bar, which lives as long as the program.
+    auto* context = new MenuContext{&app, window, web_view, accelerators};
+    g_object_unref(accelerators);
+
+    GtkWidget* bar = gtk_menu_bar_new();
+    g_object_set_data_full(G_OBJECT(bar), "kv-menu-context", context,
+                           [](gpointer data) { delete static_cast<MenuContext*>(data); });
+    for (const Menu& menu : menus) {
+        GtkWidget* submenu = gtk_menu_new();
+        gtk_menu_set_accel_group(GTK_MENU(submenu), accelerators);
+        for (const MenuItem& model : menu.items) {
+            GtkWidget* item = model.is_program ? program_item(model, context) : standard_item(model, context);
+            gtk_menu_shell_append(GTK_MENU_SHELL(submenu), item);
+        }
+        GtkWidget* title = gtk_menu_item_new_with_label(menu.title.c_str());
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), submenu);
+        gtk_menu_shell_append(GTK_MENU_SHELL(bar), title);
+    }
+    gtk_widget_show_all(bar);
+    return bar;
+}
+
+}  // namespace korvane::gtk

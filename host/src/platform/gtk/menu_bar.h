@@ -1,0 +1,13 @@
+#pragma once
+// The native menu bar at the top of the main window, built from the host library's menu model.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include "lib/app_handle.h"
+
+namespace korvane::gtk {
+
+// Builds the menu bar for `window`; its accelerators are added to the window. Null on failure.
+GtkWidget* build_menu_bar(AppHandle& app, GtkWindow* window, WebKitWebView* web_view);
+
+}  // namespace korvane::gtk

@@ -1,0 +1,13 @@
+#pragma once
+// The system opener: shows a web, mail or telephone address with the user's default handler.
+#include <memory>
+#include <string>
+
+#include "platform/gtk/bridge_reply.h"
+
+namespace korvane::gtk {
+
+// Refuses addresses outside the allowed pattern, whatever the page checked before.
+void open_url(const std::string& url, std::unique_ptr<BridgeReply> reply);
+
+}  // namespace korvane::gtk

@@ -1,0 +1,75 @@
+#include "platform/gtk/printing.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/gtk/automation.h"
+
+namespace korvane::gtk {
+namespace {
+
+// The name of GTK's "print to file" printer. GTK names it with its own translation of
+// "Print to File", so the same look-up in GTK's message catalogue gives the name in any locale.
+std::string file_printer_name() { return g_dgettext("gtk30", "Print to File"); }
+
+struct PdfJob {
+    std::string partial_path;
+    std::string final_path;
+};
+
+// The PDF appears under its final name only once it is complete, so a watcher never reads
+// half a file.
+void on_print_finished(WebKitPrintOperation* operation, gpointer data) {
+    auto* job = static_cast<PdfJob*>(data);
+    std::rename(job->partial_path.c_str(), job->final_path.c_str());
+    g_object_unref(operation);
+}
+
+void on_print_failed(WebKitPrintOperation*, GError* error, gpointer) {
+    std::fprintf(stderr, "print: %s\n", error->message);
+}
+
+void print_to_pdf(WebKitPrintOperation* operation, const std::string& path) {
+    char* absolute = g_canonicalize_filename(path.c_str(), nullptr);
+    auto* job = new PdfJob{std::string(absolute) + ".part", absolute};
+    g_free(absolute);
+    char* uri = g_filename_to_uri(job->partial_path.c_str(), nullptr, nullptr);
+
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    gtk_print_settings_set_printer(settings, file_printer_name().c_str());
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+    GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+    gtk_print_settings_set_paper_size(settings, a4);
+    GtkPageSetup* page_setup = gtk_page_setup_new();
+    gtk_page_setup_set_paper_size_and_default_margins(page_setup, a4);
+
+    webkit_print_operation_set_print_settings(operation, settings);
+    webkit_print_operation_set_page_setup(operation, page_setup);
+    g_object_ref(operation);
+    g_signal_connect_data(operation, "finished", G_CALLBACK(on_print_finished), job,
+                          [](gpointer data, GClosure*) { delete static_cast<PdfJob*>(data); },
+                          GConnectFlags(0));
+    g_signal_connect(operation, "failed", G_CALLBACK(on_print_failed), nullptr);
+    webkit_print_operation_print(operation);
+
+    g_object_unref(page_setup);
+    gtk_paper_size_free(a4);
+    g_object_unref(settings);
+    g_free(uri);
+}
+
+gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
+    auto path = print_to_file();
+    if (!path) return FALSE;  // WebKit shows GTK's print dialog
+    print_to_pdf(operation, *path);
+    return TRUE;
+}
+
+}  // namespace
+
+void attach_printing(WebKitWebView* web_view) {
+    g_signal_connect(web_view, "print", G_CALLBACK(on_print), nullptr);
+}
+
+}  // namespace korvane::gtk
