@@ -1,0 +1,302 @@
+import './render-dom-shim';
+import { flushPromises, mount } from '@vue/test-utils';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { nextTick, watch } from 'vue';
+import App from '../components/App.vue';
+import { folderDisplayName } from '../components/folderName';
+import { SETTINGS_KEYS, checkForUpdate, store } from '../store';
+import { bookOf, installFakeApi, resetStore, type FakeApi } from './app-helpers';
+
+// The update check talks to the host's platform operations; here it only has to be started.
+vi.mock('../store', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../store')>()),
+  checkForUpdate: vi.fn(async () => {}),
+}));
+
+let api: FakeApi;
+let wrapper: ReturnType<typeof mount> | null = null;
+
+async function start(stored: Record<string, unknown> | Error = {}) {
+  api = installFakeApi(stored);
+  wrapper = mount(App, { attachTo: document.body });
+  await settle();
+  return wrapper;
+}
+
+/** Lets host answers, the renderer's batches and Vue's updates run out. */
+async function settle() {
+  for (let i = 0; i < 5; i++) {
+    await flushPromises();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  }
+}
+
+const text = (selector: string) => wrapper!.findAll(selector).map((el) => el.text());
+
+beforeEach(() => {
+  resetStore();
+  vi.mocked(checkForUpdate).mockClear();
+});
+
+afterEach(() => {
+  wrapper?.unmount();
+  wrapper = null;
+  document.body.innerHTML = '';
+});
+
+describe('start-up', () => {
+  const RESTORE = { restoreLastFolder: true, hasOpenedFolder: true, lastFolder: '/home/u/notes' };
+
+  it('subscribes to the five menu events in order and starts a silent update check', async () => {
+    await start();
+    expect(api.subscribed()).toEqual([
+      'menu:open-folder',
+      'menu:reload',
+      'menu:print',
+      'menu:manual',
+      'menu:check-update',
+    ]);
+    expect(checkForUpdate).toHaveBeenCalledWith({ silent: true });
+    expect(document.documentElement.classList.contains('kv-dark')).toBe(true);
+    expect(wrapper!.find('.kv-empty').exists()).toBe(true);
+    expect(wrapper!.find('.kv-book-empty').exists()).toBe(true);
+  });
+
+  it('applies a stored light scheme, and each later switch at once', async () => {
+    await start({ darkMode: false });
+    expect([...document.documentElement.classList]).toEqual(['kv-light']);
+    store.settings.darkMode = true;
+    await nextTick();
+    expect([...document.documentElement.classList]).toEqual(['kv-dark']);
+  });
+
+  it('restores the last folder when all three conditions hold', async () => {
+    await start(RESTORE);
+    expect(api.readFolder).toHaveBeenCalledWith('/home/u/notes');
+    expect(api.selectFolder).not.toHaveBeenCalled();
+    expect(store.book.loading).toBe(false);
+  });
+
+  it.each([
+    ['restore switched off', { ...RESTORE, restoreLastFolder: false }],
+    ['no folder ever opened', { ...RESTORE, hasOpenedFolder: false }],
+    ['no last folder', { ...RESTORE, lastFolder: '' }],
+  ])('does not restore with %s', async (_, stored) => {
+    await start(stored);
+    expect(api.readFolder).not.toHaveBeenCalled();
+  });
+
+  it('shows a restored book with its first file current', async () => {
+    api = installFakeApi(RESTORE);
+    api.readFolder.mockResolvedValue(bookOf('/home/u/notes', 3));
+    wrapper = mount(App, { attachTo: document.body });
+    await settle();
+    expect(text('.kv-nav-filename')).toEqual(['01-part.md', '02-part.md', '03-part.md']);
+    expect(store.book.activeId).toBe('01-part--__file__');
+    expect(wrapper.get('.kv-nav-filebtn.active').attributes('data-nav-id')).toBe(store.book.activeId);
+  });
+
+  it('shows nothing when the restore fails', async () => {
+    const w = await start(RESTORE);
+    expect(api.readFolder).toHaveBeenCalled();
+    expect(w.find('.kv-banner').exists()).toBe(false);
+    expect(store.book.error).toBe('');
+    expect(w.find('.kv-book-empty').exists()).toBe(true);
+  });
+
+  it('stops after unreadable settings: no subscriptions, no update check, no restore', async () => {
+    await start(new Error('設定を読めません'));
+    expect(api.onMenu).not.toHaveBeenCalled();
+    expect(checkForUpdate).not.toHaveBeenCalled();
+    expect(api.readFolder).not.toHaveBeenCalled();
+    expect(document.documentElement.className).toBe('kv-dark');
+  });
+
+  it('removes its subscriptions when taken down', async () => {
+    await start();
+    wrapper!.unmount();
+    wrapper = null;
+    api.fire('menu:open-folder');
+    expect(api.selectFolder).not.toHaveBeenCalled();
+  });
+});
+
+describe('openFolder', () => {
+  it('keeps the shown book when the picker is closed, but clears a shown error', async () => {
+    const w = await start();
+    api.readFolder.mockResolvedValue(bookOf('/a', 2));
+    store.settings.lastFolder = '/a';
+    api.fire('menu:reload');
+    await settle();
+    store.book.error = 'old';
+    api.fire('menu:open-folder');
+    await settle();
+    expect(store.book.error).toBe('');
+    expect(store.book.folder).toBe('/a');
+    expect(store.book.loading).toBe(false);
+    expect(api.saveSettings).not.toHaveBeenCalled();
+    expect(w.findAll('.kv-nav-file')).toHaveLength(2);
+  });
+
+  it.each([
+    ['the host error', 'フォルダが見つかりません', 'フォルダが見つかりません'],
+    ['the fallback text', '', '読み込みに失敗しました'],
+  ])('shows %s in the error banner on failure', async (_, error, shown) => {
+    const w = await start();
+    api.selectFolder.mockResolvedValue({ ok: false, error });
+    await w.get('.kv-empty button').trigger('click');
+    await settle();
+    expect(w.get('.kv-banner-error').text()).toBe(shown);
+    expect(store.settings.hasOpenedFolder).toBe(false);
+    expect(api.saveSettings).not.toHaveBeenCalled();
+    expect(store.book.loading).toBe(false);
+  });
+
+  it('loads the chosen folder, remembers it and saves all settings once', async () => {
+    const w = await start();
+    api.selectFolder.mockResolvedValue(bookOf('/home/u/docs', 2, ['ファイル数が上限を超えました']));
+    api.fire('menu:open-folder');
+    await settle();
+    expect(store.settings.lastFolder).toBe('/home/u/docs');
+    expect(store.settings.hasOpenedFolder).toBe(true);
+    expect(api.saveSettings).toHaveBeenCalledTimes(1);
+    const saved = api.saveSettings.mock.calls[0][0] as Record<string, unknown>;
+    expect(Object.keys(saved)).toEqual([...SETTINGS_KEYS]);
+    expect(saved).toMatchObject({ lastFolder: '/home/u/docs', hasOpenedFolder: true });
+    expect(text('.kv-banner-warn')).toEqual(['ファイル数が上限を超えました']);
+    expect(w.get('.kv-header-folder').attributes('title')).toBe('/home/u/docs');
+  });
+});
+
+describe('reloadFolder', () => {
+  it.each([
+    ['the shown folder', { folder: '/shown' }, { lastFolder: '/last' }, 'readFolder', ['/shown']],
+    ['the last folder when none is shown', { folder: '' }, { lastFolder: '/last' }, 'readFolder', ['/last']],
+    ['the folder picker when there is neither', { folder: '' }, { lastFolder: '' }, 'selectFolder', []],
+    ['the manual while the manual is shown', { folder: '(取扱説明書)' }, { lastFolder: '/last' }, 'readManual', []],
+  ] as const)('reads %s', async (_, book, settings, call, args) => {
+    await start();
+    Object.assign(store.book, book);
+    Object.assign(store.settings, settings);
+    api.fire('menu:reload');
+    await settle();
+    const called = (['readFolder', 'selectFolder', 'readManual'] as const).filter(
+      (name) => api[name].mock.calls.length > 0,
+    );
+    expect(called).toEqual([call]);
+    expect(api[call].mock.calls[0]).toEqual(args);
+  });
+
+  it('keeps the shown book and saves nothing when the reload fails', async () => {
+    const w = await start();
+    api.readFolder.mockResolvedValueOnce(bookOf('/a', 1));
+    store.settings.lastFolder = '/a';
+    api.fire('menu:reload');
+    await settle();
+    api.fire('menu:reload');
+    await settle();
+    expect(w.get('.kv-banner-error').text()).toBe('フォルダが見つかりません');
+    expect(w.findAll('.kv-nav-file')).toHaveLength(1);
+    expect(api.saveSettings).not.toHaveBeenCalled();
+  });
+});
+
+describe('openManual', () => {
+  it('shows the manual under its label without remembering it', async () => {
+    const w = await start({ lastFolder: '/last', hasOpenedFolder: true, restoreLastFolder: false });
+    api.readManual.mockResolvedValue({ ok: true, folder: '/opt/docs', files: bookOf('/opt/docs', 2).files });
+    api.fire('menu:manual');
+    await settle();
+    expect(store.book.folder).toBe('(取扱説明書)');
+    expect(store.book.warnings).toEqual([]);
+    expect(w.get('.kv-header-folder').text()).toBe('(取扱説明書)');
+    expect(w.get('.kv-header-folder').attributes('title')).toBe('(取扱説明書)');
+    expect(w.get('.kv-sidebar-title-text').text()).toBe('(取扱説明書)');
+    expect(store.settings.lastFolder).toBe('/last');
+    expect(api.saveSettings).not.toHaveBeenCalled();
+  });
+
+  it('shows its own fallback text when the manual cannot be read', async () => {
+    const w = await start();
+    api.fire('menu:manual');
+    await settle();
+    expect(w.get('.kv-banner-error').text()).toBe('取扱説明書を開けません');
+  });
+});
+
+describe('loadBook', () => {
+  it('reports 0, 5, 10 and 12 of 12 and shows the counts between batches', async () => {
+    const w = await start();
+    const seen: string[] = [];
+    const shown: string[] = [];
+    // Every value the store takes, and what the page shows once Vue has updated after it.
+    const stop = watch(
+      () => store.book.progress,
+      (p) => {
+        const value = `${p.done} / ${p.total}`;
+        if (seen.at(-1) !== value) seen.push(value); // the end is set twice, by callback and after
+        void nextTick(() => {
+          const line = w.find('.kv-progress').exists() ? w.get('.kv-progress').text() : '';
+          if (shown.at(-1) !== line) shown.push(line);
+        });
+      },
+      { flush: 'sync' },
+    );
+    api.selectFolder.mockResolvedValue(bookOf('/big', 12));
+    api.fire('menu:open-folder');
+    await settle();
+    stop();
+    expect(seen).toEqual(['0 / 12', '5 / 12', '10 / 12', '12 / 12']);
+    expect(shown.slice(0, 2)).toEqual(['パース中… 5 / 12', 'パース中… 10 / 12']);
+    expect(w.find('.kv-progress').exists()).toBe(false);
+    expect(store.book.activeId).toBe(store.book.files[0].fileId);
+  });
+
+  it('leaves no current place for an empty book', async () => {
+    await start();
+    store.book.activeId = 'stale';
+    api.selectFolder.mockResolvedValue({ ok: true, folder: '/empty', files: [], warnings: [] });
+    api.fire('menu:open-folder');
+    await settle();
+    expect(store.book.activeId).toBe('');
+    expect(store.book.files).toEqual([]);
+  });
+});
+
+describe('header and actions', () => {
+  it.each([
+    ['', ''],
+    ['/Users/a/notes/', 'notes'],
+    ['C:\\Users\\a\\メモ', 'メモ'],
+    ['///', '///'],
+    ['(取扱説明書)', '(取扱説明書)'],
+  ])('shows folder %j as %j', (folder, name) => {
+    expect(folderDisplayName(folder)).toBe(name);
+  });
+
+  it('prints through the web view and opens the font dialog from the popover', async () => {
+    const print = vi.fn();
+    Object.defineProperty(window, 'print', { value: print, configurable: true, writable: true });
+    const w = await start();
+    api.fire('menu:print');
+    expect(print).toHaveBeenCalledTimes(1);
+    await w.get('.kv-dd-trigger').trigger('click');
+    const item = w.findAll('.kv-menu-item').find((el) => el.text().includes('フォント設定'))!;
+    await item.trigger('click');
+    expect(w.find('.kv-modal').exists()).toBe(true);
+    await w.get('.kv-modal-foot .kv-btn-primary').trigger('click');
+    expect(w.find('.kv-modal').exists()).toBe(false);
+  });
+
+  it('makes a sidebar jump the current place', async () => {
+    api = installFakeApi({});
+    api.selectFolder.mockResolvedValue(bookOf('/b', 1));
+    wrapper = mount(App, { attachTo: document.body });
+    await settle();
+    api.fire('menu:open-folder');
+    await settle();
+    await wrapper.get('.kv-nav-h button').trigger('click');
+    expect(store.book.activeId).toBe(wrapper.get('.kv-nav-h').attributes('data-nav-id'));
+    expect(wrapper.get('.kv-nav-h').classes()).toContain('active');
+  });
+});

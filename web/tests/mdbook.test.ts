@@ -1,0 +1,192 @@
+import './render-dom-shim';
+import { mount, type VueWrapper } from '@vue/test-utils';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { nextTick } from 'vue';
+import MdBook from '../components/MdBook.vue';
+import { renderFile } from '../render';
+import { renderDiagrams, rerenderDiagrams } from '../render/diagrams';
+import { store } from '../store';
+import { installFakeApi, resetStore, type FakeApi } from './app-helpers';
+
+// The diagram passes are only checked for being started with the right container and mode.
+vi.mock('../render/diagrams', () => ({
+  renderDiagrams: vi.fn(async () => {}),
+  rerenderDiagrams: vi.fn(async () => {}),
+}));
+
+const book = () => [
+  renderFile({
+    name: 'a.md',
+    content: [
+      '# Intro',
+      '',
+      '[site](https://example.com/a) [top](#a--intro) [same](#setup) [next](other.md) [mail](mailto:x@example.com)',
+      '',
+      '| link |',
+      '|---|',
+      '| [cell](HTTPS://example.org/t) |',
+      '',
+      '## Setup',
+    ].join('\n'),
+  }),
+  renderFile({ name: 'b.md', content: '## Setup\n\n[back](#setup) [none](#nowhere) [bare](#)' }),
+];
+
+let api: FakeApi;
+let wrapper: VueWrapper<InstanceType<typeof MdBook>> | null = null;
+let scrolled: string[];
+
+function mountBook(files = book()) {
+  wrapper = mount(MdBook, { props: { files }, attachTo: document.body });
+  return wrapper;
+}
+
+/** Clicks the link with this text and tells whether the page cancelled the click. */
+function click(text: string): boolean {
+  const link = [...wrapper!.element.querySelectorAll('a')].find((a) => a.textContent === text)!;
+  const event = new MouseEvent('click', { bubbles: true, cancelable: true });
+  link.dispatchEvent(event);
+  return event.defaultPrevented;
+}
+
+beforeEach(() => {
+  resetStore();
+  api = installFakeApi();
+  scrolled = [];
+  vi.spyOn(HTMLElement.prototype, 'scrollIntoView').mockImplementation(function (this: HTMLElement) {
+    scrolled.push(this.id);
+  });
+  vi.mocked(renderDiagrams).mockClear();
+  vi.mocked(rerenderDiagrams).mockClear();
+});
+
+afterEach(() => {
+  wrapper?.unmount();
+  wrapper = null;
+  document.body.innerHTML = '';
+  vi.restoreAllMocks();
+});
+
+describe('MdBook clicks', () => {
+  it.each([
+    ['a marked external link', 'site', 'https://example.com/a'],
+    ['an unmarked link in a table cell', 'cell', 'HTTPS://example.org/t'],
+  ])('opens %s in the browser', (_, text, href) => {
+    mountBook();
+    expect(click(text)).toBe(true);
+    expect(api.openExternal).toHaveBeenCalledWith(href);
+    expect(scrolled).toEqual([]);
+  });
+
+  it.each([
+    ['an exact id', 'top', ['a--intro']],
+    ['a bare slug, to its first match in book order', 'same', ['a--setup']],
+    ['a bare slug from a later file, still to the first match', 'back', ['a--setup']],
+    ['an id that matches nothing', 'none', []],
+    ['a lone hash', 'bare', []],
+  ])('jumps inside the book for %s', (_, text, ids) => {
+    mountBook();
+    expect(click(text)).toBe(true);
+    expect(scrolled).toEqual(ids);
+    expect(api.openExternal).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['a relative path', 'next'],
+    ['a mail address', 'mail'],
+  ])('lets %s through', (_, text) => {
+    mountBook();
+    expect(click(text)).toBe(false);
+    expect(api.openExternal).not.toHaveBeenCalled();
+    expect(scrolled).toEqual([]);
+  });
+
+  it('jumps from the outside by id', () => {
+    const w = mountBook();
+    w.vm.scrollTo('setup');
+    w.vm.scrollTo('b--setup');
+    expect(scrolled).toEqual(['a--setup', 'b--setup']);
+  });
+});
+
+describe('MdBook scrolling', () => {
+  // Places the book's headings and anchors at fixed tops and lets one animation frame run.
+  function layOut(w: NonNullable<typeof wrapper>, tops: Record<string, number>) {
+    const root = w.element as HTMLElement;
+    vi.spyOn(root, 'getBoundingClientRect').mockReturnValue({ top: 100 } as DOMRect);
+    for (const el of root.querySelectorAll<HTMLElement>('[id]')) {
+      vi.spyOn(el, 'getBoundingClientRect').mockReturnValue({ top: tops[el.id] ?? 10_000 } as DOMRect);
+    }
+  }
+  async function scrollTo(w: NonNullable<typeof wrapper>, offset: number, events = 1) {
+    w.element.scrollTop = offset;
+    for (let i = 0; i < events; i++) w.element.dispatchEvent(new Event('scroll'));
+    await new Promise((resolve) => requestAnimationFrame(() => resolve(null)));
+    await nextTick();
+  }
+
+  it('reports the last place at or above the line 80 px below the top, once per frame', async () => {
+    const w = mountBook();
+    // Container top 100, so the line is at 180.
+    layOut(w, { 'a--__file__': -400, 'a--intro': 120, 'a--setup': 180, 'b--__file__': 181, 'b--setup': 400 });
+    await scrollTo(w, 300, 3);
+    expect(w.emitted('active-change')).toEqual([['a--setup']]);
+    await scrollTo(w, 300);
+    expect(w.emitted('active-change')).toEqual([['a--setup'], ['a--setup']]);
+  });
+
+  it('reports nothing while the first place is below the line', async () => {
+    const w = mountBook();
+    layOut(w, {});
+    await scrollTo(w, 10);
+    expect(w.emitted('active-change')).toBeUndefined();
+  });
+
+  it('shows back-to-top only beyond 600 px, without touching the article', async () => {
+    const w = mountBook();
+    layOut(w, {});
+    const marker = document.createElement('i');
+    w.get('article').element.appendChild(marker);
+
+    await scrollTo(w, 600);
+    expect(w.find('.kv-to-top').exists()).toBe(false);
+    await scrollTo(w, 601);
+    expect(w.get('.kv-to-top').attributes('title')).toBe('先頭へ戻る（Ctrl+Home）');
+    expect(marker.isConnected).toBe(true);
+
+    await w.setProps({ files: [] });
+    await scrollTo(w, 900);
+    expect(w.find('.kv-to-top').exists()).toBe(false);
+    expect(w.find('.kv-book-empty').exists()).toBe(true);
+  });
+});
+
+describe('MdBook books and themes', () => {
+  it('shows a new book from its top and starts the diagram pass in the current mode', async () => {
+    const w = mountBook([]);
+    expect(w.get('.kv-book-empty h2').text()).toBe('フォルダを開いてください');
+    expect(w.get('.kv-book-empty p').text()).toContain('(⌘O / Ctrl+O)');
+    w.element.scrollTop = 500;
+    store.settings.darkMode = false;
+    await nextTick();
+    vi.mocked(rerenderDiagrams).mockClear();
+
+    await w.setProps({ files: book() });
+    await nextTick();
+    expect(w.element.scrollTop).toBe(0);
+    expect(w.findAll('section.kv-file')).toHaveLength(2);
+    expect(renderDiagrams).toHaveBeenCalledWith(w.element, false);
+    expect(w.find('.kv-book-empty').exists()).toBe(false);
+  });
+
+  it('redraws diagrams on a theme switch without rewriting the article', async () => {
+    const w = mountBook();
+    const article = w.get('article').element;
+    const first = article.firstElementChild;
+    store.settings.darkMode = false;
+    await nextTick();
+    await nextTick();
+    expect(rerenderDiagrams).toHaveBeenCalledWith(w.element, false);
+    expect(article.firstElementChild).toBe(first);
+  });
+});
