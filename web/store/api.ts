@@ -106,10 +106,10 @@ function platformOf(userAgent: string): AppInfo['platform'] {
 }
 
 /** Installs window.api and window.appInfo, read-only, unless the window already has an api. */
-export function installBridge(): void {
-  if ('api' in window) return;
+export function installBridge(target: Window = window): void {
+  if (Reflect.has(target, 'api')) return;
   const readOnly = { writable: false, configurable: false, enumerable: true };
-  Object.defineProperty(window, 'api', { ...readOnly, value: Object.freeze(ownApi) });
-  const appInfo: AppInfo = { platform: platformOf(navigator.userAgent), versions: {} };
-  Object.defineProperty(window, 'appInfo', { ...readOnly, value: Object.freeze(appInfo) });
+  Object.defineProperty(target, 'api', { ...readOnly, value: Object.freeze(ownApi) });
+  const appInfo: AppInfo = { platform: platformOf(target.navigator?.userAgent ?? ''), versions: Object.freeze({}) };
+  Object.defineProperty(target, 'appInfo', { ...readOnly, value: Object.freeze(appInfo) });
 }

@@ -1,0 +1,319 @@
+import './render-dom-shim';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import {
+  RENDER_BATCH_SIZE,
+  buildNav,
+  escapeHtml,
+  renderFile,
+  renderFiles,
+  slugify,
+  slugifyFileName,
+  type BookFile,
+} from '../render/index';
+import { hljs } from '../render/highlight';
+
+const render = (content: string, name = 'doc.md') => renderFile({ name, path: `/b/${name}`, content });
+/** The document's HTML without the file anchor in front. */
+const body = (content: string) => {
+  const { html, fileId } = render(content);
+  const anchor = `<a id="${fileId}" class="kv-file-anchor" aria-hidden="true"></a>`;
+  expect(html.startsWith(anchor)).toBe(true);
+  return html.slice(anchor.length);
+};
+const dom = (html: string) => {
+  const div = document.createElement('div');
+  div.innerHTML = html;
+  return div;
+};
+
+afterEach(() => vi.restoreAllMocks());
+
+describe('slugify', () => {
+  it.each([
+    ['Hello World', 'hello-world'],
+    ['日本語の見出し', '日本語の見出し'],
+    ['API\u3000リファレンス', 'api-リファレンス'],
+    ['Tips & Tricks!', 'tips-tricks'],
+    ['  --Intro--  ', 'intro'],
+    ['!!!', 'h'],
+    ['', 'h'],
+    ['version 1.2.3', 'version-123'],
+    ['snake_case', 'snake_case'],
+    ['_edge_', '_edge_'],
+    ['Q&A — よくある質問', 'qa-よくある質問'],
+    ['🚀 Launch', 'launch'],
+    ['1. はじめに', '1-はじめに'],
+    ['ラーメン・カタ（カナ）', 'ラーメンカタカナ'],
+    ['Cafe\u0301 crème', 'cafe-crème'],
+    ['İstanbul', 'istanbul'],
+    ['𐐀𐐁 and 𠮷野家', '𐐨𐐩-and-𠮷野家'],
+    ['x² ①② Ⅻ', 'x²-①②-ⅻ'],
+    ['a\u00a0\tb\u2003c\u205fd', 'a-b-c-d'],
+    ['\ufeffword\ufeff', 'word'],
+    ['a\u0085b\u180ec', 'abc'],
+    ['a - - b', 'a-b'],
+  ])('%j gives %j', (input, slug) => {
+    expect(slugify(input)).toBe(slug);
+  });
+
+  it('converts any value to text first', () => {
+    expect(slugify(null)).toBe('null');
+    expect(slugify(42)).toBe('42');
+  });
+});
+
+describe('slugifyFileName', () => {
+  it.each([
+    ['README.md', 'readme'],
+    ['01 Getting Started.MD', '01-getting-started'],
+    ['notes.markdown', 'notesmarkdown'],
+    ['a.md.md', 'amd'],
+    ['.md', 'h'],
+    ['docs/intro.md', 'docsintro'],
+    ['設計メモ.Md', '設計メモ'],
+  ])('%j gives %j', (name, slug) => {
+    expect(slugifyFileName(name)).toBe(slug);
+  });
+});
+
+describe('escapeHtml', () => {
+  it.each([
+    [`<a href="x">'&'</a>`, '&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;'],
+    ['&amp;', '&amp;amp;'],
+    ['plain ü', 'plain ü'],
+    [null, ''],
+    [undefined, ''],
+    [0, '0'],
+  ])('%j gives %j', (input, escaped) => {
+    expect(escapeHtml(input)).toBe(escaped);
+  });
+});
+
+describe('renderFile', () => {
+  it('keeps the book file fields and adds slug, anchor id, html and headings', () => {
+    const file = { name: '01 Intro.md', path: '/b/01 Intro.md', content: 'text', truncated: true };
+    const out = renderFile(file);
+    expect(out).toMatchObject({ ...file, slug: '01-intro', fileId: '01-intro--__file__', headings: [] });
+    expect(out.html).toBe('<a id="01-intro--__file__" class="kv-file-anchor" aria-hidden="true"></a><p>text</p>\n');
+  });
+
+  it.each([[''], [undefined]])('content %j gives the anchor alone', (content) => {
+    const out = renderFile({ name: 'empty.md', content });
+    expect(out.html).toBe('<a id="empty--__file__" class="kv-file-anchor" aria-hidden="true"></a>');
+    expect(out.headings).toEqual([]);
+  });
+
+  it('writes headings with their anchor and inline HTML', () => {
+    expect(body('## Setup *fast*')).toBe(
+      '<h2 id="doc--setup-fast" class="kv-heading kv-h2"><a class="kv-anchor" href="#doc--setup-fast" aria-hidden="true">#</a>Setup <em>fast</em></h2>\n',
+    );
+  });
+
+  it.each([
+    [['Intro', 'Intro', 'Intro 2'], ['intro', 'intro-2', 'intro-2-2']],
+    [['Intro', 'Intro 2', 'Intro'], ['intro', 'intro-2', 'intro-3']],
+    [['A', 'A', 'A', 'a'], ['a', 'a-2', 'a-3', 'a-4']],
+  ])('headings %j get ids %j, afresh in every file', (texts, ids) => {
+    const content = texts.map((t) => `## ${t}`).join('\n\n');
+    for (const name of ['one.md', 'two.md']) {
+      const slug = slugifyFileName(name);
+      expect(renderFile({ name, content }).headings.map((h) => h.id)).toEqual(ids.map((id) => `${slug}--${id}`));
+    }
+  });
+
+  it('keeps inline markup in the heading text and slugs it as written', () => {
+    const { headings } = render('# Use `npm` **now**\n\n## <em>Hi</em>');
+    expect(headings).toEqual([
+      { id: 'doc--use-npm-now', text: 'Use `npm` **now**', level: 1 },
+      { id: 'doc--emhiem', text: '<em>Hi</em>', level: 2 },
+    ]);
+  });
+
+  it('lets a heading named __file__ share the file anchor id, the anchor coming first', () => {
+    const out = render('# __file__');
+    expect(out.headings[0].id).toBe(out.fileId);
+    const ids = Array.from(dom(out.html).querySelectorAll('[id]'), (el) => [el.tagName, el.id]);
+    expect(ids).toEqual([
+      ['A', 'doc--__file__'],
+      ['H1', 'doc--__file__'],
+    ]);
+  });
+
+  it('finds headings in quotes and lists, at every level', () => {
+    const { headings, html } = render('> ### Quoted\n\n- #### In a list\n\n###### Six');
+    expect(headings).toEqual([
+      { id: 'doc--quoted', text: 'Quoted', level: 3 },
+      { id: 'doc--in-a-list', text: 'In a list', level: 4 },
+      { id: 'doc--six', text: 'Six', level: 6 },
+    ]);
+    expect(dom(html).querySelectorAll('blockquote h3.kv-heading, li h4.kv-heading').length).toBe(2);
+  });
+
+  it.each([
+    ['[a](#setup)', '<a href="#setup" class="kv-link kv-link-anchor">a</a>'],
+    ['[a](#setup "Go")', '<a href="#setup" title="Go" class="kv-link kv-link-anchor">a</a>'],
+    [
+      '[a](HTTPS://Example.com/x?q=1&r=2)',
+      '<a href="HTTPS://Example.com/x?q=1&amp;r=2" class="kv-link kv-link-external" data-external="1" target="_blank" rel="noreferrer noopener">a</a>',
+    ],
+    [
+      '<http://example.com>',
+      '<a href="http://example.com" class="kv-link kv-link-external" data-external="1" target="_blank" rel="noreferrer noopener">http://example.com</a>',
+    ],
+    ['[mail](mailto:a@example.com)', '<a href="mailto:a@example.com" class="kv-link">mail</a>'],
+    ['[next](other.md)', '<a href="other.md" class="kv-link">next</a>'],
+    ['[none]()', '<a href="" class="kv-link">none</a>'],
+    ['[**bold**](#b)', '<a href="#b" class="kv-link kv-link-anchor"><strong>bold</strong></a>'],
+    ['[x](javascript:alert(1))', '<a class="kv-link">x</a>'],
+  ])('link %j', (source, link) => {
+    expect(body(source)).toBe(`<p>${link}</p>\n`);
+  });
+
+  it('writes links in headings and table cells the stock way', () => {
+    const html = body('# See [site](https://example.com)\n\n| l |\n|---|\n| [x](#y) |');
+    expect(html).toContain('#</a>See <a href="https://example.com">site</a></h1>');
+    expect(html).toContain('<td align="left"><a href="#y">x</a></td>');
+  });
+
+  it('writes tables with alignment, defaulting to left, and a body that is always there', () => {
+    expect(body('| a | b | c |\n|:-:|--:|---|\n| 1 | **2** | 3 |')).toBe(
+      '<div class="kv-table-wrap"><table class="kv-table"><thead><tr><th align="center">a</th><th align="right">b</th><th align="left">c</th></tr></thead>' +
+        '<tbody><tr><td align="center">1</td><td align="right"><strong>2</strong></td><td align="left">3</td></tr></tbody></table></div>\n',
+    );
+    expect(body('| only |\n|---|')).toBe(
+      '<div class="kv-table-wrap"><table class="kv-table"><thead><tr><th align="left">only</th></tr></thead><tbody></tbody></table></div>\n',
+    );
+  });
+});
+
+describe('code blocks', () => {
+  const wrap = (label: string, cls: string, code: string) =>
+    `<div class="kv-code-wrap">${label && `<div class="kv-code-lang">${label}</div>`}<pre class="kv-pre"><code class="hljs language-${cls}">${code}</code></pre></div>\n`;
+
+  it.each([
+    ['JS', 'const a = 1;', 'JS', '<span class="hljs-keyword">const</span> a = <span class="hljs-number">1</span>;'],
+    ['JSON  with words', '{"a": 1}', 'JSON', '<span class="hljs-punctuation">{</span><span class="hljs-attr">"a"</span><span class="hljs-punctuation">:</span> <span class="hljs-number">1</span><span class="hljs-punctuation">}</span>'],
+    ['text', 'if (a < b) return;', 'text', 'if (a &lt; b) return;'],
+    ['c', 'int main(void) { return 0; }', 'c', '<span class="hljs-type">int</span> <span class="hljs-title function_">main</span><span class="hljs-params">(<span class="hljs-type">void</span>)</span> { <span class="hljs-keyword">return</span> <span class="hljs-number">0</span>; }'],
+  ])('fence word %j highlights as named and stays as the label', (info, code, label, html) => {
+    expect(body('```' + info + '\n' + code + '\n```')).toBe(wrap(label, label, html));
+  });
+
+  it.each([['dockerfile'], ['Mermaid'], ['a&b'], ['']])('fence word %j is detected, with no label', (word) => {
+    const html = body('```' + word + '\nSELECT id FROM users WHERE id = 1;\n```');
+    expect(html).toMatch(/^<div class="kv-code-wrap"><pre class="kv-pre"><code class="hljs language-">SELECT <span class="hljs-/);
+  });
+
+  it('detects indented code too', () => {
+    expect(body('    SELECT 1;')).toMatch(/^<div class="kv-code-wrap"><pre class="kv-pre"><code class="hljs language-">/);
+  });
+
+  it('writes a mermaid block as an escaped diagram placeholder, whatever follows the word', () => {
+    expect(body('```mermaid  title here\ngraph TD; A-->B["<b>"]\n```')).toBe(
+      '<pre class="mermaid kv-mermaid" data-kv-mermaid="1">graph TD; A--&gt;B["&lt;b&gt;"]</pre>\n',
+    );
+  });
+
+  it('highlights each block exactly once', () => {
+    const named = vi.spyOn(hljs, 'highlight');
+    const auto = vi.spyOn(hljs, 'highlightAuto');
+    render('```js\nlet a\n```\n\n```\nlet b\n```\n\n> ```py\n> x = 1\n> ```\n\n```mermaid\ngraph TD\n```');
+    expect(named.mock.calls.map((c) => c[0])).toEqual(['let a', 'x = 1']);
+    expect(auto.mock.calls.map((c) => c[0])).toEqual(['let b']);
+  });
+
+  it.each([
+    ['highlight', '```js\na < b\n```', 'js'],
+    ['highlightAuto', '```\na < b\n```', ''],
+  ] as const)('shows the escaped source when %s throws', (method, source, label) => {
+    vi.spyOn(hljs, method).mockImplementation(() => {
+      throw new Error('broken');
+    });
+    expect(body(source)).toBe(wrap(label, label, 'a &lt; b'));
+  });
+});
+
+describe('sanitising', () => {
+  it('removes scripts, event handlers and script addresses from raw HTML', () => {
+    const html = body(
+      '<script>alert(1)</script>\n\n<img src="x.png" onerror="alert(2)">\n\n<a href="javascript:alert(3)" onclick="x()">j</a>\n\n<p>after</p>',
+    );
+    expect(html).not.toMatch(/script|onerror|onclick|alert/);
+    const doc = dom(html);
+    expect(doc.querySelector('img')?.getAttribute('src')).toBe('x.png');
+    expect(doc.querySelector('a')?.textContent).toBe('j');
+    expect(doc.textContent).toContain('after');
+  });
+
+  it("keeps the renderer's own attributes", () => {
+    const doc = dom(render('# T\n\n[e](https://e.com)\n\n```mermaid\ngraph TD\n```').html);
+    expect(doc.querySelector('a.kv-link-external')?.getAttributeNames()).toEqual([
+      'href',
+      'class',
+      'data-external',
+      'target',
+      'rel',
+    ]);
+    expect(doc.querySelector('.kv-anchor')?.getAttribute('aria-hidden')).toBe('true');
+    expect(doc.querySelector('pre.mermaid')?.getAttribute('data-kv-mermaid')).toBe('1');
+  });
+
+  // (happy-dom's parser mangles text before "-->", hence the plain line in the fixture)
+  it('lets a raw <pre class="mermaid"> through as a placeholder', () => {
+    expect(body('<pre class="mermaid">graph LR; a---b</pre>')).toBe('<pre class="mermaid">graph LR; a---b</pre>');
+  });
+});
+
+describe('renderFiles', () => {
+  const files = (n: number): BookFile[] => Array.from({ length: n }, (_, i) => ({ name: `f${i}.md`, content: `# F${i}` }));
+
+  it.each([
+    [0, ['progress 0/0']],
+    [5, ['progress 5/5']],
+    [6, ['progress 5/6', 'yield', 'progress 6/6']],
+    [10, ['progress 5/10', 'yield', 'progress 10/10']],
+    [12, ['progress 5/12', 'yield', 'progress 10/12', 'yield', 'progress 12/12']],
+  ])('%i files report and yield as %j', async (n, expected) => {
+    const log: string[] = [];
+    const realSetTimeout = globalThis.setTimeout;
+    vi.spyOn(globalThis, 'setTimeout').mockImplementation(((fn: () => void, ms?: number) => {
+      log.push(ms === 0 ? 'yield' : `timer ${ms}`);
+      return realSetTimeout(fn, ms);
+    }) as typeof setTimeout);
+    const out = await renderFiles(files(n), (done, total) => log.push(`progress ${done}/${total}`));
+    expect(log).toEqual(expected);
+    expect(out.map((f) => f.fileId)).toEqual(files(n).map((_, i) => `f${i}--__file__`));
+    expect(RENDER_BATCH_SIZE).toBe(5);
+  });
+
+  it('works without a progress callback', async () => {
+    expect(await renderFiles(files(7))).toHaveLength(7);
+  });
+
+  it('lets the page run between batches', async () => {
+    let ticks = 0;
+    const timer = setInterval(() => ticks++, 0);
+    const seen: number[] = [];
+    await renderFiles(files(11), () => seen.push(ticks));
+    clearInterval(timer);
+    expect(seen[0]).toBe(0);
+    expect(seen[2]).toBeGreaterThan(0);
+  });
+});
+
+describe('buildNav', () => {
+  it('lists every file with its headings of levels 1 to 3', () => {
+    const rendered = [render('# A\n\n#### deep\n\n### C', 'a.md'), render('', 'b.md')];
+    expect(buildNav(rendered)).toEqual([
+      {
+        id: 'a--__file__',
+        name: 'a.md',
+        headings: [
+          { id: 'a--a', text: 'A', level: 1 },
+          { id: 'a--c', text: 'C', level: 3 },
+        ],
+      },
+      { id: 'b--__file__', name: 'b.md', headings: [] },
+    ]);
+  });
+});

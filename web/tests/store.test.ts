@@ -1,0 +1,197 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import {
+  FONT_DEFAULTS,
+  FONT_RANGES,
+  applyFontSettings,
+  clampSetting,
+  initStore,
+  loadSettings,
+  resetFonts,
+  sanitizeFontName,
+  saveSettingsRemote,
+  setFont,
+  store,
+} from '../store/index';
+import { defaultSettings } from '../store/settings';
+import { installFakeHost, removeFakeHost, type FakeHost } from './bridge-fake-host';
+
+let host: FakeHost;
+const rootStyle = (name: string) => document.documentElement.style.getPropertyValue(name);
+const saves = () => host.calls.filter((c) => c.cmd === 'db_save_settings');
+
+beforeEach(() => {
+  Object.assign(store.settings, defaultSettings());
+  document.documentElement.removeAttribute('style');
+  host = installFakeHost({ db_save_settings: ({ patch }) => patch });
+});
+afterEach(removeFakeHost);
+
+describe('clampSetting', () => {
+  const body = [FONT_RANGES.bodyFontSize, FONT_DEFAULTS.bodyFontSize] as const;
+  const heading = [FONT_RANGES.headingFontScale, FONT_DEFAULTS.headingFontScale] as const;
+  it.each([
+    ['18', body, 18],
+    [' 12 ', body, 12],
+    [15.5, body, 15.5],
+    [null, body, 10],
+    ['', body, 10],
+    [false, body, 10],
+    [true, body, 10],
+    [undefined, body, 15],
+    [40, body, 28],
+    ['abc', body, 15],
+    [Infinity, body, 15],
+    [{}, body, 15],
+    [0.5, heading, 0.8],
+    [2, heading, 1.6],
+    ['1.25', heading, 1.25],
+  ] as const)('%j gives %j', (value, [range, fallback], expected) => {
+    expect(clampSetting(value, range, fallback)).toBe(expected);
+  });
+});
+
+describe('sanitizeFontName', () => {
+  it.each([
+    ['Noto Sans JP; color: red', 'Noto Sans JP color: red'],
+    ['  Hiragino Sans  ', 'Hiragino Sans'],
+    [`"Evil'}\\{x`, 'Evilx'],
+    ['A'.repeat(70), 'A'.repeat(60)],
+    [' ' + 'a'.repeat(59) + ' b', 'a'.repeat(59) + ' '],
+    ['游ゴシック', '游ゴシック'],
+    [null, ''],
+    [undefined, ''],
+    [12, '12'],
+  ])('%j gives %j', (value, expected) => {
+    expect(sanitizeFontName(value)).toBe(expected);
+  });
+});
+
+describe('loadSettings', () => {
+  it('copies well-typed values, cleans families and clamps numbers', async () => {
+    host.handlers.db_get_settings = () => ({
+      theme: 'solar',
+      darkMode: 'false',
+      sidebarMinified: true,
+      lastFolder: '/notes',
+      restoreLastFolder: false,
+      hasOpenedFolder: 1,
+      bodyFontFamily: ' Noto Sans JP; x ',
+      bodyFontSize: '18',
+      headingFontFamily: 42,
+      headingFontScale: 0.5,
+      codeFontSize: null,
+      unknownKey: 'kept by the host only',
+    });
+    await loadSettings();
+    expect({ ...store.settings }).toEqual({
+      theme: 'solar',
+      darkMode: true,
+      sidebarMinified: true,
+      lastFolder: '/notes',
+      restoreLastFolder: false,
+      hasOpenedFolder: false,
+      bodyFontFamily: 'Noto Sans JP x',
+      bodyFontSize: 18,
+      headingFontFamily: '',
+      headingFontScale: 0.8,
+      codeFontFamily: '',
+      codeFontSize: 9,
+      tocScale: 1,
+    });
+    expect(rootStyle('--kv-body-font')).toBe('"Noto Sans JP x", var(--kv-font-sans)');
+    expect(rootStyle('--kv-body-size')).toBe('18px');
+  });
+
+  it('puts stored numbers back to their defaults when missing, even over earlier values', async () => {
+    store.settings.bodyFontSize = 20;
+    store.settings.lastFolder = '/kept';
+    host.handlers.db_get_settings = () => null;
+    await initStore();
+    expect(store.settings.bodyFontSize).toBe(15);
+    expect(store.settings.lastFolder).toBe('/kept');
+  });
+
+  it("rejects with the host's error and keeps the settings", async () => {
+    store.settings.bodyFontSize = 20;
+    host.handlers.db_get_settings = () => {
+      throw '設定を読めません';
+    };
+    await expect(initStore()).rejects.toBe('設定を読めません');
+    expect(store.settings.bodyFontSize).toBe(20);
+  });
+});
+
+describe('saveSettingsRemote', () => {
+  it('always sends all thirteen keys, in their fixed order', async () => {
+    store.settings.darkMode = false;
+    await saveSettingsRemote();
+    const raw = saves()[0].raw;
+    expect(Object.keys(JSON.parse(raw).args.patch)).toEqual([
+      'theme', 'darkMode', 'sidebarMinified', 'lastFolder', 'restoreLastFolder', 'hasOpenedFolder',
+      'bodyFontFamily', 'bodyFontSize', 'headingFontFamily', 'headingFontScale', 'codeFontFamily',
+      'codeFontSize', 'tocScale',
+    ]);
+    expect(JSON.parse(raw).args.patch.darkMode).toBe(false);
+  });
+
+  it("rejects with the host's error and keeps the values", async () => {
+    host.handlers.db_save_settings = () => {
+      throw 'write failed';
+    };
+    store.settings.tocScale = 1.2;
+    await expect(saveSettingsRemote()).rejects.toBe('write failed');
+    expect(store.settings.tocScale).toBe(1.2);
+  });
+});
+
+describe('font settings on the page', () => {
+  it('writes the fallbacks when no family is set', () => {
+    applyFontSettings();
+    expect(
+      ['--kv-body-font', '--kv-head-font', '--kv-code-font', '--kv-body-size', '--kv-head-scale', '--kv-code-size', '--kv-toc-scale'].map(
+        rootStyle,
+      ),
+    ).toEqual(['var(--kv-font-sans)', 'var(--kv-body-font)', 'var(--kv-font-mono)', '15px', '1', '13px', '1']);
+  });
+
+  it('quotes set families; a heading family falls back to sans-serif, not the body family', () => {
+    Object.assign(store.settings, { bodyFontFamily: 'Body', headingFontFamily: 'Head', codeFontFamily: 'Mono X', headingFontScale: 1.25 });
+    applyFontSettings();
+    expect(rootStyle('--kv-body-font')).toBe('"Body", var(--kv-font-sans)');
+    expect(rootStyle('--kv-head-font')).toBe('"Head", var(--kv-font-sans)');
+    expect(rootStyle('--kv-code-font')).toBe('"Mono X", var(--kv-font-mono)');
+    expect(rootStyle('--kv-head-scale')).toBe('1.25');
+  });
+
+  it('setFont cleans, applies and does not save', async () => {
+    setFont('bodyFontSize', '30');
+    setFont('codeFontFamily', 'Fira; }');
+    expect(store.settings.bodyFontSize).toBe(28);
+    expect(rootStyle('--kv-body-size')).toBe('28px');
+    expect(rootStyle('--kv-code-font')).toBe('"Fira", var(--kv-font-mono)');
+    await new Promise((r) => setTimeout(r, 0));
+    expect(saves()).toEqual([]);
+  });
+
+  it('resetFonts restores the seven defaults only, applies them and saves the whole record', async () => {
+    Object.assign(store.settings, { darkMode: false, bodyFontFamily: 'X', bodyFontSize: 22, tocScale: 1.3 });
+    resetFonts();
+    expect({ ...store.settings }).toEqual({ ...defaultSettings(), darkMode: false });
+    expect(rootStyle('--kv-body-font')).toBe('var(--kv-font-sans)');
+    await new Promise((r) => setTimeout(r, 0));
+    expect(saves().map((c) => c.args.patch)).toEqual([{ ...defaultSettings(), darkMode: false }]);
+  });
+});
+
+it('starts with the default settings, an empty book and no dialog', () => {
+  expect(store.book).toEqual({
+    folder: '',
+    files: [],
+    activeId: '',
+    loading: false,
+    error: '',
+    warnings: [],
+    progress: { done: 0, total: 0 },
+  });
+  expect(store.modals).toEqual({ font: false });
+});
