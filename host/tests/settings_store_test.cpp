@@ -1,0 +1,181 @@
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "settings/settings_store.h"
+#include "test_support.h"
+
+namespace korvane {
+namespace {
+
+using nlohmann::json;
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+
+// A data folder with settings loaded from it (nested one level, so the load must create it).
+struct Store {
+    TempDir dir;
+    AppState state;
+    fs::path data() const { return dir / "share" / "zuz.eravevu.vudozoz"; }
+    fs::path file() const { return data() / "settings.json"; }
+    void load() { load_settings(state, data()); }
+};
+
+const char* kPageRecord = R"({
+  "theme": "default", "darkMode": true, "sidebarMinified": false, "lastFolder": "/home/u/本",
+  "restoreLastFolder": true, "hasOpenedFolder": true, "bodyFontFamily": "Noto Sans JP",
+  "bodyFontSize": 16, "headingFontFamily": "", "headingFontScale": 1.25,
+  "codeFontFamily": "monospace", "codeFontSize": 13.5, "tocScale": 1
+})";
+
+TEST(SettingsStore, FirstStartAndFirstSave) {
+    Store store;
+    store.load();
+    EXPECT_TRUE(fs::is_directory(store.data()));
+    EXPECT_FALSE(fs::exists(store.file())) << "nothing is written at start-up";
+    EXPECT_EQ(db_get_settings(store.state), json::object());
+
+    const json answer = db_save_settings(store.state, json::parse(kPageRecord));
+    EXPECT_EQ(answer, json::parse(kPageRecord));
+    EXPECT_EQ(read_file(store.file()),
+              "{\n"
+              "  \"bodyFontFamily\": \"Noto Sans JP\",\n"
+              "  \"bodyFontSize\": 16,\n"
+              "  \"codeFontFamily\": \"monospace\",\n"
+              "  \"codeFontSize\": 13.5,\n"
+              "  \"darkMode\": true,\n"
+              "  \"hasOpenedFolder\": true,\n"
+              "  \"headingFontFamily\": \"\",\n"
+              "  \"headingFontScale\": 1.25,\n"
+              "  \"lastFolder\": \"/home/u/本\",\n"
+              "  \"restoreLastFolder\": true,\n"
+              "  \"sidebarMinified\": false,\n"
+              "  \"theme\": \"default\",\n"
+              "  \"tocScale\": 1\n"
+              "}");
+}
+
+TEST(SettingsStore, FormatOfStringsNumbersAndNesting) {
+    json settings = {
+        {"text", "line\nbreak\ttab \"quoted\" back\\slash \x01\x1f solidus/ 日本語 \x7f"},
+        {"numbers", {0, -7, 0.1, 1e300, 1.0, 18446744073709551615ULL, 2.5e-8}},
+        {"nested", {{"b", json::array()}, {"a", json::object()}, {"Z", {{"deep", nullptr}}}}},
+        {"\xC3\xA9", 1}, {"B", 2}, {"a", 3},
+    };
+    EXPECT_EQ(format_settings(settings),
+              "{\n"
+              "  \"B\": 2,\n"
+              "  \"a\": 3,\n"
+              "  \"nested\": {\n"
+              "    \"Z\": {\n"
+              "      \"deep\": null\n"
+              "    },\n"
+              "    \"a\": {},\n"
+              "    \"b\": []\n"
+              "  },\n"
+              "  \"numbers\": [\n"
+              "    0,\n"
+              "    -7,\n"
+              "    0.1,\n"
+              "    1e+300,\n"
+              "    1.0,\n"
+              "    18446744073709551615,\n"
+              "    2.5e-08\n"
+              "  ],\n"
+              "  \"text\": \"line\\nbreak\\ttab \\\"quoted\\\" back\\\\slash \\u0001\\u001f solidus/ 日本語 \x7f\",\n"
+              "  \"\xC3\xA9\": 1\n"
+              "}");
+    // Every number reads back as the same value and kind.
+    EXPECT_EQ(json::parse(format_settings(settings)), settings);
+    EXPECT_EQ(format_settings(json::object()), "{}");
+    EXPECT_NO_THROW(format_settings(json{{"bad", "\xFF"}})) << "invalid UTF-8 is replaced";
+}
+
+TEST(SettingsStore, NestedValuesSurviveALoadAndSave) {
+    Store store;
+    fs::create_directories(store.data());
+    const std::string text = format_settings(json{
+        {"list", {1, "two", {{"three", 3}}, json::array()}},
+        {"object", {{"inner", {{"x", 1.5}}}, {"empty", json::object()}}},
+    });
+    write_file(store.file(), text);
+    store.load();
+    db_save_settings(store.state, nullptr);
+    EXPECT_EQ(read_file(store.file()), text);
+}
+
+TEST(SettingsStore, MergeIsShallowAndKeepsEverything) {
+    Store store;
+    store.load();
+    db_save_settings(store.state, {{"theme", "a"}, {"font", {{"size", 1}, {"family", "x"}}}, {"extra", 1}});
+    const json answer = db_save_settings(store.state, {{"theme", nullptr}, {"font", {{"size", 2}}}});
+    const json expected = {{"extra", 1}, {"font", {{"size", 2}}}, {"theme", nullptr}};
+    EXPECT_EQ(answer, expected);
+    EXPECT_EQ(json::parse(read_file(store.file())), expected);
+
+    // Patches that are not objects change nothing, yet the file is written again.
+    for (const json& patch : {json(nullptr), json::array({1, 2}), json("theme"), json(5)}) {
+        write_file(store.file(), "stale");
+        EXPECT_EQ(db_save_settings(store.state, patch), expected) << patch;
+        EXPECT_EQ(read_file(store.file()), format_settings(expected)) << patch;
+    }
+}
+
+TEST(SettingsStore, DamagedFilesReadAsEmptyAndStayUntilTheNextSave) {
+    for (const std::string damaged : {std::string("[1, 2]"), std::string("true"), std::string("{\"a\": "),
+                                      std::string("{\"a\": \"\xFF\xFE\"}"), std::string(),
+                                      std::string("\"text\""), std::string("null")}) {
+        Store store;
+        fs::create_directories(store.data());
+        write_file(store.file(), damaged);
+        store.load();
+        EXPECT_EQ(db_get_settings(store.state), json::object()) << damaged;
+        EXPECT_EQ(read_file(store.file()), damaged) << damaged;
+        db_save_settings(store.state, {{"k", 1}});
+        EXPECT_EQ(read_file(store.file()), "{\n  \"k\": 1\n}") << damaged;
+    }
+}
+
+TEST(SettingsStore, ReadOnlyFileStaysUnchangedWhileTheAnswerIsMerged) {
+    Store store;
+    fs::create_directories(store.data());
+    write_file(store.file(), "{\"a\": 1}");
+    fs::permissions(store.file(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    store.load();
+    EXPECT_EQ(db_save_settings(store.state, {{"b", 2}}), (json{{"a", 1}, {"b", 2}}));
+    EXPECT_EQ(db_save_settings(store.state, {{"c", 3}}), (json{{"a", 1}, {"b", 2}, {"c", 3}}));
+    EXPECT_EQ(read_file(store.file()), "{\"a\": 1}");
+    EXPECT_EQ(db_get_settings(store.state), (json{{"a", 1}, {"b", 2}, {"c", 3}}));
+}
+
+TEST(SettingsStore, RemovedDataFolderDropsTheWriteSilently) {
+    Store store;
+    store.load();
+    fs::remove_all(store.data());
+    EXPECT_EQ(db_save_settings(store.state, {{"a", 1}}), (json{{"a", 1}}));
+    EXPECT_FALSE(fs::exists(store.data())) << "the save does not make the folder again";
+}
+
+TEST(SettingsStore, ReplacingKeepsLinkAndPermissionsAndLeavesNoTemporaryFile) {
+    Store store;
+    fs::create_directories(store.data());
+    const fs::path real = store.dir / "elsewhere" / "real-settings.json";
+    fs::create_directories(real.parent_path());
+    write_file(real, "{\"a\": 1}");
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(fs::relative(real, store.data()), store.file());
+    store.load();
+    EXPECT_EQ(db_get_settings(store.state), (json{{"a", 1}}));
+
+    db_save_settings(store.state, {{"b", 2}});
+    EXPECT_TRUE(fs::is_symlink(store.file()));
+    EXPECT_EQ(read_file(real), "{\n  \"a\": 1,\n  \"b\": 2\n}");
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    for (const fs::path& folder : {store.data(), real.parent_path()}) {
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << folder;
+    }
+}
+
+}  // namespace
+}  // namespace korvane

@@ -1,0 +1,80 @@
+#pragma once
+// Small helpers shared by the host tests: a temporary folder, file writers and a fake
+// application handle (the one seam between the library and the GTK layer).
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lib/app_handle.h"
+
+namespace korvane {
+namespace fs = std::filesystem;
+}
+
+namespace korvane::test {
+
+// A fresh folder below the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const fs::path& path() const { return path_; }
+    fs::path operator/(const fs::path& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+void write_file(const fs::path& path, std::string_view bytes);
+// A file of `size` bytes, all 'a' (valid UTF-8), made by extending a sparse file when large.
+void write_sized_file(const fs::path& path, std::uint64_t size);
+std::string read_file(const fs::path& path);
+
+// Runs `work` with the permissions of an ordinary user, so that missing read permissions take
+// effect also when the tests run as root: as root it runs in a child process that drops to
+// the user "nobody" and hands back the returned text; otherwise it runs here.
+std::string run_unprivileged(const std::function<std::string()>& work);
+
+class FakeApp : public AppHandle {
+public:
+    std::optional<fs::path> resources;
+    std::optional<fs::path> exe;
+    std::string exe_error;
+    bool exit_delivered = true;
+    std::vector<int> exit_requests;
+    std::vector<std::pair<std::string, std::string>> events;
+
+    std::optional<fs::path> resource_dir() const override { return resources; }
+    std::optional<fs::path> executable_path(std::string& error) const override {
+        if (!exe) error = exe_error;
+        return exe;
+    }
+    bool request_exit(int status) override {
+        exit_requests.push_back(status);
+        return exit_delivered;
+    }
+    void emit_event(const std::string& name, const std::string& payload_json) override {
+        events.emplace_back(name, payload_json);
+    }
+};
+
+// Runs the test body with the current folder set to `dir`, then goes back.
+class ScopedCurrentDir {
+public:
+    explicit ScopedCurrentDir(const fs::path& dir) : saved_(fs::current_path()) { fs::current_path(dir); }
+    ~ScopedCurrentDir() { fs::current_path(saved_); }
+
+private:
+    fs::path saved_;
+};
+
+}  // namespace korvane::test
