@@ -1,0 +1,83 @@
+// The floor for Korvane's start-up and book-load figures: a bare GTK window of the same size
+// with one WebKitGTK web view (web process sandbox on, as in the program) that shows a given
+// HTML file as a static page — no bridge, no scripts of its own, no Markdown work.
+//
+// Prints one line "painted {json}" once the page has loaded and two animation frames have
+// passed (the content is on screen), with epoch times in ms: timeOrigin, fcp (first contentful
+// paint, or null) and painted. Then it keeps running until it is killed, so that its memory
+// can be read.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kMeasure = R"(
+  return await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => {
+    const fcp = performance.getEntriesByName('first-contentful-paint')[0];
+    resolve(JSON.stringify({
+      timeOrigin: performance.timeOrigin,
+      fcp: fcp ? performance.timeOrigin + fcp.startTime : null,
+      painted: performance.timeOrigin + performance.now(),
+    }));
+  })));
+)";
+
+void on_measured(GObject* view, GAsyncResult* result, gpointer) {
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    if (!value) {
+        std::fprintf(stderr, "measure failed: %s\n", error->message);
+        std::fflush(stderr);
+        g_error_free(error);
+        return;
+    }
+    char* text = jsc_value_to_string(value);
+    std::printf("painted %s\n", text);
+    std::fflush(stdout);
+    g_free(text);
+    g_object_unref(value);
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    webkit_web_view_call_async_javascript_function(view, kMeasure, -1, nullptr, nullptr, nullptr, nullptr,
+                                                   on_measured, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s page.html\n", argv[0]);
+        return 2;
+    }
+    gtk_init(&argc, &argv);
+    gchar* contents = nullptr;
+    gsize length = 0;
+    GError* error = nullptr;
+    if (!g_file_get_contents(argv[1], &contents, &length, &error)) {
+        std::fprintf(stderr, "%s\n", error->message);
+        return 1;
+    }
+    GBytes* page = g_bytes_new_take(contents, length);
+
+    WebKitWebContext* context = webkit_web_context_new();
+    webkit_web_context_set_sandbox_enabled(context, TRUE);
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+    GdkRGBA dark = {33 / 255.0, 33 / 255.0, 33 / 255.0, 1.0};
+    webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &dark);
+    g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
+    gtk_container_add(GTK_CONTAINER(window), view);
+    g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+    gtk_widget_show_all(window);
+
+    webkit_web_view_load_bytes(WEBKIT_WEB_VIEW(view), page, "text/html", "UTF-8", "about:blank");
+    g_bytes_unref(page);
+    gtk_main();
+    return 0;
+}

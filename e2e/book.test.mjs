@@ -1,0 +1,163 @@
+// A book restored at start, reloaded, opened over the limits, failing; its links and its print.
+import { describe, it, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, renameSync, statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { startDisplay } from './lib/display.mjs';
+import { makeProfile } from './lib/profile.mjs';
+import { launchKorvane } from './lib/korvane.mjs';
+import { makeFolder } from './lib/fixtures.mjs';
+import { waitFor } from './lib/poll.mjs';
+import { pageTexts, pageBrightness } from './lib/pdf.mjs';
+
+const MiB = 1024 * 1024;
+
+const INTRO = `# はじめに
+
+本文には [外部リンク](https://example.com/page?x=1) と [別の章](other.md) があります。
+
+## 使い方
+
+| 列 | リンク |
+|---|---|
+| 表 | [表の中のリンク](https://example.org/cell) |
+
+\`\`\`js
+const greeting = "Hello, Korvane";
+\`\`\`
+
+### 詳細
+
+## 使い方
+`;
+
+function restoredSettings(folder) {
+  return { lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true };
+}
+
+/** 1 MiB of ordinary Markdown paragraphs. */
+function oneMiBOfText(label) {
+  const line = `${label} の段落です。Korvane は大きなフォルダも上限までは読み込みます。\n\n`;
+  return Buffer.alloc(MiB, line);
+}
+
+let display;
+before(async () => { display = await startDisplay(); });
+after(async () => { await display?.stop(); });
+
+describe('a book restored at start', () => {
+  let profile;
+  let app;
+  let folder;
+  let overLimit;
+  before(async () => {
+    profile = makeProfile();
+    folder = makeFolder(profile.root, 'notes', {
+      '01-intro.md': INTRO,
+      '02-second.md': '# Second Chapter\n\nThe second file starts on its own page.\n',
+      '10-last.md': '# Last\n\nEnd of the book.\n',
+      'ignored.txt': '# not a chapter',
+    });
+    const files = {};
+    for (let i = 1; i <= 201; i++) files[`p${String(i).padStart(3, '0')}.md`] = i <= 11 ? oneMiBOfText(`p${i}`) : `# p${i}\n`;
+    overLimit = makeFolder(profile.root, 'over-limit', files);
+    profile.writeSettings(restoredSettings(folder));
+    app = await launchKorvane(display, profile, {
+      env: { KORVANE_PRINT_TO: join(profile.root, 'book.pdf'), KORVANE_FOLDER_PICK: overLimit },
+    });
+    await app.waitPage();
+  });
+  after(async () => {
+    await app?.stop();
+    profile?.remove();
+  });
+
+  const sections = () => app.script(`return [...document.querySelectorAll('.kv-book section.kv-file')].map((s) => {
+      const anchor = s.querySelector('a.kv-file-anchor');
+      return { fileId: anchor && anchor.id, headings: [...s.querySelectorAll('.kv-heading')].map((h) => h.id) };
+    })`);
+  const banners = () => app.script(`return {
+      warn: [...document.querySelectorAll('.kv-banner-warn')].map((b) => b.textContent.trim()),
+      error: [...document.querySelectorAll('.kv-banner-error')].map((b) => b.textContent.trim()) }`);
+
+  it('shows the restored folder as one book with file and heading ids', async () => {
+    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 3", 'the restored book');
+    assert.deepEqual(await sections(), [
+      { fileId: '01-intro--__file__', headings: ['01-intro--はじめに', '01-intro--使い方', '01-intro--詳細', '01-intro--使い方-2'] },
+      { fileId: '02-second--__file__', headings: ['02-second--second-chapter'] },
+      { fileId: '10-last--__file__', headings: ['10-last--last'] },
+    ]);
+    assert.deepEqual(await banners(), { warn: [], error: [] });
+    assert.equal(await app.script("return document.querySelector('.kv-header-folder').textContent.trim()"), 'notes');
+  });
+
+  it('reads the folder again on Ctrl+R', async () => {
+    writeFileSync(join(folder, '03-added.md'), '# Added\n\nWritten after the start.\n');
+    await app.key('ctrl+r');
+    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 4", 'the reloaded book');
+    assert.deepEqual((await sections()).map((s) => s.fileId),
+      ['01-intro--__file__', '02-second--__file__', '03-added--__file__', '10-last--__file__']);
+  });
+
+  it('hands web links to the system opener and stays on the page for relative links', async () => {
+    await app.script('window.__kvE2eMarker = 7');
+    const link = (text) => app.driver.findElement({ xpath: `//div[contains(@class,'kv-book')]//a[normalize-space()='${text}']` });
+    await (await link('別の章')).click();
+    await (await link('外部リンク')).click();
+    await (await link('表の中のリンク')).click();
+    await waitFor(() => profile.opened().length >= 2, { what: 'the opener to be called twice' });
+    assert.deepEqual(profile.opened(), ['https://example.com/page?x=1', 'https://example.org/cell']);
+    const page = await app.script("return [window.__kvE2eMarker, location.pathname.endsWith('other.md')]");
+    assert.deepEqual(page, [7, false]);
+  });
+
+  it('prints the book to white pages, one file per page start, without header or sidebar', async () => {
+    const pdf = join(profile.root, 'book.pdf');
+    await app.key('ctrl+p');
+    // The file is complete once its size stops changing and poppler can read it.
+    let lastSize = -1;
+    await waitFor(async () => {
+      if (!existsSync(pdf)) return false;
+      const size = statSync(pdf).size;
+      const stable = size > 0 && size === lastSize;
+      lastSize = size;
+      return stable && (await pageTexts(pdf).then(() => true, () => false));
+    }, { timeout: 30000, interval: 300, what: 'the printed PDF' });
+
+    const texts = await pageTexts(pdf);
+    const firstLine = (t) => t.split('\n').map((l) => l.trim()).find(Boolean);
+    const starts = texts.map(firstLine);
+    for (const heading of ['Second Chapter', 'Added', 'Last']) {
+      assert.ok(starts.includes(heading), `a page starts with "${heading}" (page starts: ${JSON.stringify(starts)})`);
+    }
+    const all = texts.join('\n');
+    assert.match(all, /外部リンク\s*\(https:\/\/example\.com\/page\?x=1\)/);
+    for (const absent of ['RE DIVOZU', 'RE Divozu', '01-intro.md', '10-last.md']) {
+      assert.ok(!all.includes(absent), `"${absent}" (header or sidebar) is not printed`);
+    }
+    for (const [i, page] of (await pageBrightness(pdf)).entries()) {
+      assert.deepEqual(page.corners, [255, 255, 255, 255], `page ${i + 1} corners are white`);
+      assert.ok(page.whiteShare > 0.9, `page ${i + 1} is mostly white (${page.whiteShare})`);
+    }
+  });
+
+  it('opens a folder over the limits from Ctrl+O with both warnings shown and remembers it', async () => {
+    await app.key('ctrl+o');
+    await app.waitScript("return document.querySelectorAll('.kv-banner-warn').length === 2", 'the two warning banners',
+      { timeout: 60000 });
+    assert.deepEqual((await banners()).warn, [
+      'ファイル数が 200 を超えるため、先頭 200 件のみ読み込みました（全 201 件中）',
+      '合計サイズが 10MB を超えたため、10/200 ファイルで打ち切りました',
+    ]);
+    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 10", 'the ten files read');
+    await waitFor(() => JSON.parse(profile.settingsText() ?? '{}').lastFolder === overLimit, { what: 'lastFolder to be saved' });
+  });
+
+  it('shows the error banner when the shown folder has gone, keeping the book', async () => {
+    renameSync(overLimit, `${overLimit}-moved`);
+    await app.key('ctrl+r');
+    await app.waitScript("return document.querySelectorAll('.kv-banner-error').length === 1", 'the error banner');
+    assert.deepEqual((await banners()).error, ['フォルダが見つかりません']);
+    assert.equal(await app.script("return document.querySelectorAll('.kv-book section.kv-file').length"), 10);
+  });
+});

@@ -1,0 +1,261 @@
+// The host as the page meets it: page served from the executable, the bridge's commands and
+// refusals, navigation, settings on disk, menu accelerators, the manual, and quitting.
+import { describe, it, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startDisplay } from './lib/display.mjs';
+import { makeProfile } from './lib/profile.mjs';
+import { launchKorvane, korvaneBin, REPO_ROOT } from './lib/korvane.mjs';
+import { makeFolder } from './lib/fixtures.mjs';
+import { run } from './lib/processes.mjs';
+import { sleep } from './lib/poll.mjs';
+
+const MiB = 1024 * 1024;
+const NOTICE = '\n\n> *（ファイルが大きいため先頭 1MB のみ表示）*';
+
+let display;
+before(async () => { display = await startDisplay(); });
+after(async () => { await display?.stop(); });
+
+describe('first start with an empty home', () => {
+  let profile;
+  let app;
+  before(async () => {
+    profile = makeProfile();
+    // The menu's open and reload reach the folder picker; answer it "closed without a choice".
+    app = await launchKorvane(display, profile, { env: { KORVANE_FOLDER_PICK: '' } });
+    await app.waitPage();
+  });
+  after(async () => {
+    await app?.stop();
+    profile?.remove();
+  });
+
+  it('shows the page from the executable, dark from the start', async () => {
+    const page = await app.script(`return {
+      protocol: location.protocol, title: document.title,
+      dark: document.documentElement.classList.contains('kv-dark'),
+      light: document.documentElement.classList.contains('kv-light'),
+      apiInstalled: typeof window.api === 'object' }`);
+    assert.notEqual(page.protocol, 'file:');
+    assert.notEqual(page.protocol, 'http:');
+    assert.equal(page.title, 'Korvane — RE Divozu');
+    assert.deepEqual([page.dark, page.light, page.apiInstalled], [true, false, true]);
+  });
+
+  it('creates the data folder and answers empty settings', async () => {
+    assert.ok(statSync(profile.appDataDir).isDirectory(), 'data folder created at start');
+    assert.deepEqual(await app.bridge('db_get_settings'), { ok: true, value: {} });
+    assert.equal(profile.settingsText(), null, 'nothing is written at start');
+  });
+
+  it('rejects unknown commands and bad arguments with strings, running nothing', async () => {
+    const cases = [
+      { what: 'unknown command', cmd: 'md_read_folders', args: { folder: '/' } },
+      { what: 'known name in upper case', cmd: 'MD_READ_FOLDER', args: { folder: '/' } },
+      { what: 'operation outside the granted list', cmd: 'shell:execute', args: { program: 'sh' } },
+      { what: 'missing folder', cmd: 'md_read_folder', args: {}, names: ['md_read_folder', 'folder'] },
+      { what: 'folder of the wrong type', cmd: 'md_read_folder', args: { folder: 5 }, names: ['folder'] },
+      { what: 'save without patch', cmd: 'db_save_settings', args: { settings: {} }, names: ['db_save_settings', 'patch'] },
+    ];
+    for (const c of cases) {
+      const answer = await app.bridge(c.cmd, c.args);
+      assert.equal(answer.ok, false, `${c.what}: must be rejected`);
+      assert.equal(typeof answer.error, 'string', `${c.what}: rejected with a string`);
+      assert.ok(answer.error.length > 0, `${c.what}: non-empty text`);
+      for (const word of c.names ?? []) assert.ok(answer.error.includes(word), `${c.what}: "${answer.error}" names ${word}`);
+    }
+    assert.equal(profile.settingsText(), null, 'the refused save wrote nothing');
+  });
+
+  it('answers md_read_folder with the book record of a real folder', async () => {
+    // Byte 1 MiB of big.md falls inside "あ" (3 bytes): the kept text ends with U+FFFD.
+    const big = Buffer.concat([Buffer.from('# 大きい\n'), Buffer.alloc(MiB - 11, 'x'), Buffer.from('あいう')]);
+    const folder = makeFolder(profile.root, 'book', {
+      'b.md': '# B', 'A.md': '# A', 'a10.md': '# A10', 'a2.md': '# A2', 'x.MD': 'x',
+      'empty.md': '', 'bad.md': Buffer.from([0x23, 0x20, 0xff, 0xfe, 0x0a]), 'big.md': big,
+      'z.markdown': 'no', 'notes': 'no', '.md': 'no', 'more.md': { dir: true }, 'link.md': { link: 'b.md' },
+    });
+    makeFolder(folder, 'more.md', { 'inner.md': 'never read' });
+    const answer = await app.bridge('md_read_folder', { folder: `${folder}/` });
+    assert.equal(answer.ok, true, JSON.stringify(answer.error));
+    const record = answer.value;
+    assert.deepEqual(Object.keys(record), ['folder', 'files', 'warnings']);
+    assert.equal(record.folder, `${folder}/`);
+    assert.deepEqual(record.files.map((f) => f.name),
+      ['A.md', 'a2.md', 'a10.md', 'b.md', 'bad.md', 'big.md', 'empty.md', 'x.MD']);
+    assert.deepEqual(record.warnings, []);
+    const byName = Object.fromEntries(record.files.map((f) => [f.name, f]));
+    assert.equal(byName['a2.md'].path, `${folder}/a2.md`);
+    assert.deepEqual(Object.keys(byName['a2.md']), ['name', 'path', 'content']);
+    assert.equal(byName['a2.md'].content, '# A2');
+    assert.equal(byName['empty.md'].content, '');
+    assert.equal(byName['bad.md'].content, '> ⚠ 読み込みエラー: stream did not contain valid UTF-8');
+    assert.deepEqual(Object.keys(byName['big.md']), ['name', 'path', 'content', 'truncated']);
+    assert.equal(byName['big.md'].truncated, true);
+    const expected = big.subarray(0, MiB - 2).toString('utf8') + '\uFFFD' + NOTICE;
+    assert.equal(byName['big.md'].content.length, expected.length);
+    assert.ok(byName['big.md'].content === expected, 'the truncated text arrives whole, ending in U+FFFD and the notice');
+  });
+
+  it('reports the count and size limits as warnings', async () => {
+    const many = {};
+    for (let i = 1; i <= 201; i++) many[`f${i}.md`] = `# ${i}`;
+    const manyFolder = makeFolder(profile.root, 'many', many);
+    const count = (await app.bridge('md_read_folder', { folder: manyFolder })).value;
+    assert.equal(count.files.length, 200);
+    assert.equal(count.files.at(-1).name, 'f200.md');
+    assert.deepEqual(count.warnings, ['ファイル数が 200 を超えるため、先頭 200 件のみ読み込みました（全 201 件中）']);
+
+    const heavy = {};
+    for (let i = 1; i <= 11; i++) heavy[`part${i}.md`] = Buffer.alloc(MiB, 'y');
+    const size = (await app.bridge('md_read_folder', { folder: makeFolder(profile.root, 'heavy', heavy) })).value;
+    assert.equal(size.files.length, 10);
+    assert.ok(size.files.every((f) => f.truncated === undefined && f.content.length === MiB));
+    assert.deepEqual(size.warnings, ['合計サイズが 10MB を超えたため、10/11 ファイルで打ち切りました']);
+  });
+
+  it('answers a failing folder with the reader\'s error text', async () => {
+    const file = join(profile.root, 'plain.txt');
+    writeFileSync(file, 'x');
+    for (const folder of [join(profile.root, 'missing'), file, '']) {
+      const answer = await app.bridge('md_read_folder', { folder });
+      assert.deepEqual([answer.ok, answer.error], [false, 'フォルダが見つかりません'], `folder ${JSON.stringify(folder)}`);
+    }
+  });
+
+  it('answers page paths outside its files with the HTML shell', async () => {
+    const pages = await app.driver.executeAsyncScript(function (done) {
+      Promise.all(['/nope/x', '/index.html'].map((p) => fetch(p).then((r) => r.text().then((t) => [r.status, t]))))
+        .then(done, (e) => done(String(e)));
+    });
+    assert.ok(Array.isArray(pages), String(pages));
+    const [[status, nope], [, index]] = pages;
+    assert.equal(status, 200);
+    assert.equal(nope, index);
+    assert.match(nope, /<div id="root">/);
+  });
+
+  it('stays on the page when something tries to navigate to a relative file', async () => {
+    await app.script('window.__kvE2eMarker = 42; location.href = "other.md";');
+    // Nothing announces a refused navigation: watch the page for a while; a load would lose the marker.
+    const deadline = Date.now() + 2500;
+    while (Date.now() < deadline) {
+      const state = await app.script('return [window.__kvE2eMarker, location.pathname, !!document.querySelector(".kv-app")]');
+      assert.deepEqual([state[0], state[1].endsWith('other.md'), state[2]], [42, false, true]);
+      await sleep(100);
+    }
+  });
+
+  it('delivers Ctrl+R and Ctrl+O pressed in the window as menu events', async () => {
+    await app.script(`window.__kvE2eMenu = [];
+      for (const name of ['menu:reload', 'menu:open-folder']) window.api.onMenu(name, () => window.__kvE2eMenu.push(name));`);
+    for (const event of ['menu:reload', 'menu:open-folder']) {
+      assert.equal((await app.bridge('platform:listen', { event })).ok, true);
+    }
+    await app.key('ctrl+r');
+    await app.waitScript('return window.__kvE2eMenu.length >= 1', 'menu:reload to arrive');
+    await app.key('ctrl+o');
+    await app.waitScript('return window.__kvE2eMenu.length >= 2', 'menu:open-folder to arrive');
+    assert.deepEqual(await app.script('return window.__kvE2eMenu'), ['menu:reload', 'menu:open-folder']);
+  });
+
+  it('answers md_read_manual with the manual when run from the build tree', async () => {
+    const answer = await app.bridge('md_read_manual');
+    assert.equal(answer.ok, true, JSON.stringify(answer));
+    assertManual(answer.value);
+  });
+
+  it('writes a save through window.api to settings.json in the exact format', async () => {
+    const patch = {
+      theme: '', darkMode: false, sidebarMinified: false, lastFolder: '/tmp/ノート "1"\\\ttab',
+      restoreLastFolder: false, hasOpenedFolder: true, bodyFontFamily: 'Noto Sans CJK JP', bodyFontSize: 18,
+      headingFontFamily: '', headingFontScale: 1.25, codeFontFamily: '', codeFontSize: 13, tocScale: 1,
+    };
+    const answer = await app.driver.executeAsyncScript(function (patch, done) {
+      window.api.saveSettings(patch).then((v) => done({ ok: true, keys: Object.keys(v) }), (e) => done({ ok: false, e: String(e) }));
+    }, patch);
+    assert.equal(answer.ok, true, answer.e);
+    assert.equal(profile.settingsText(), [
+      '{',
+      '  "bodyFontFamily": "Noto Sans CJK JP",',
+      '  "bodyFontSize": 18,',
+      '  "codeFontFamily": "",',
+      '  "codeFontSize": 13,',
+      '  "darkMode": false,',
+      '  "hasOpenedFolder": true,',
+      '  "headingFontFamily": "",',
+      '  "headingFontScale": 1.25,',
+      '  "lastFolder": "/tmp/ノート \\"1\\"\\\\\\ttab",',
+      '  "restoreLastFolder": false,',
+      '  "sidebarMinified": false,',
+      '  "theme": "",',
+      '  "tocScale": 1',
+      '}',
+    ].join('\n'));
+    assert.deepEqual(answer.keys, Object.keys(patch).sort(), 'the answer lists the keys in byte order');
+  });
+
+  it('ends with status 0 on app_quit', async () => {
+    await app.bridge('app_quit').catch(() => {}); // the answer may never arrive
+    assert.equal(await app.waitExit(), 0);
+  });
+
+  it('reads the saved settings back after a restart, then ends with status 0 on Ctrl+W', async () => {
+    await app.stop();
+    app = await launchKorvane(display, profile);
+    await app.waitPage();
+    const settings = (await app.bridge('db_get_settings')).value;
+    assert.equal(settings.lastFolder, '/tmp/ノート "1"\\\ttab');
+    assert.equal(settings.bodyFontSize, 18);
+    assert.equal(settings.headingFontScale, 1.25);
+    await app.waitScript("return document.documentElement.classList.contains('kv-light')", 'the saved light mode to apply');
+    assert.equal(await app.script("return document.documentElement.style.getPropertyValue('--kv-body-size').trim()"), '18px');
+    await app.key('ctrl+w');
+    assert.equal(await app.waitExit(), 0);
+  });
+});
+
+describe('installed program', () => {
+  let prefix;
+  let profile;
+  let app;
+  before(async () => {
+    prefix = mkdtempSync(join(tmpdir(), 'korvane-e2e-prefix-'));
+    const buildDir = join(korvaneBin(), '..');
+    await run('cmake', ['--install', buildDir, '--prefix', prefix]);
+    profile = makeProfile();
+    // A current folder with no docs/ around it: only the installed manual can be found.
+    app = await launchKorvane(display, profile, { bin: join(prefix, 'bin', 'korvane'), cwd: profile.home });
+    await app.waitPage();
+  });
+  after(async () => {
+    await app?.stop();
+    profile?.remove();
+    if (prefix) rmSync(prefix, { recursive: true, force: true });
+  });
+
+  it('finds the installed manual', async () => {
+    const answer = await app.bridge('md_read_manual');
+    assert.equal(answer.ok, true, JSON.stringify(answer));
+    assertManual(answer.value);
+    assert.ok(answer.value.folder.startsWith(prefix), `${answer.value.folder} lies in the installation`);
+    assert.ok(existsSync(join(prefix, 'share', 'applications', 'korvane.desktop')));
+  });
+
+  it('ends with status 0 on Ctrl+Q', async () => {
+    await app.key('ctrl+q');
+    assert.equal(await app.waitExit(), 0);
+  });
+});
+
+function assertManual(record) {
+  const first = readFileSync(join(REPO_ROOT, 'docs', '01-はじめに.md'), 'utf8');
+  assert.deepEqual(record.warnings, []);
+  assert.equal(record.files[0].name, '01-はじめに.md');
+  assert.equal(record.files[0].content, first);
+  assert.equal(record.files.at(-1).name, '10-ソースからのインストール.md');
+  assert.ok(record.files.every((f) => f.name.endsWith('.md')));
+}

@@ -1,0 +1,37 @@
+// Folders of Markdown files made for one test, in a temporary folder of the test's profile.
+import { mkdirSync, writeFileSync, symlinkSync } from 'node:fs';
+import { join } from 'node:path';
+
+/**
+ * Writes `entries` into a new folder `name` under `parent` and answers its path. An entry's value
+ * is the file's content (string or Buffer); { dir: true } makes a sub-folder, { link: target } a
+ * symbolic link.
+ */
+export function makeFolder(parent, name, entries) {
+  const folder = join(parent, name);
+  mkdirSync(folder, { recursive: true });
+  for (const [file, value] of Object.entries(entries)) {
+    const path = join(folder, file);
+    const special = typeof value === 'object' && !Buffer.isBuffer(value);
+    if (special && value.dir) mkdirSync(path, { recursive: true });
+    else if (special && value.link) symlinkSync(value.link, path);
+    else writeFileSync(path, value);
+  }
+  return folder;
+}
+
+/** A book of `count` chapters, each with a few headings and paragraphs. */
+export function chapters(count, { paragraphs = 6 } = {}) {
+  const files = {};
+  for (let i = 1; i <= count; i++) {
+    const body = [];
+    for (let s = 1; s <= 3; s++) {
+      body.push(`## 第${i}章 節${s}`, '');
+      for (let p = 0; p < paragraphs; p++) {
+        body.push(`第${i}章の節${s}、段落${p + 1}。Korvane は Markdown のフォルダを一冊の本として表示します。`, '');
+      }
+    }
+    files[`chapter${i}.md`] = `# 第${i}章\n\n${body.join('\n')}`;
+  }
+  return files;
+}

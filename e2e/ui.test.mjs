@@ -1,0 +1,149 @@
+// The sidebar following the book, the settings popover and font dialog writing settings.json,
+// and quitting from the page after the confirmation.
+import { describe, it, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startDisplay } from './lib/display.mjs';
+import { makeProfile } from './lib/profile.mjs';
+import { launchKorvane } from './lib/korvane.mjs';
+import { makeFolder, chapters } from './lib/fixtures.mjs';
+import { waitFor } from './lib/poll.mjs';
+
+let display;
+before(async () => { display = await startDisplay(); });
+after(async () => { await display?.stop(); });
+
+describe('sidebar, popover and font dialog', () => {
+  let profile;
+  let app;
+  before(async () => {
+    profile = makeProfile();
+    const folder = makeFolder(profile.root, 'novel', chapters(3, { paragraphs: 8 }));
+    profile.writeSettings({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true });
+    app = await launchKorvane(display, profile);
+    await app.waitPage();
+    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 3", 'the restored book');
+  });
+  after(async () => {
+    await app?.stop();
+    profile?.remove();
+  });
+
+  const click = async (css) => (await app.driver.findElement({ css })).click();
+  const clickText = async (css, text) =>
+    (await app.driver.findElement({ xpath: cssToXpathWithText(css, text) })).click();
+  const activeEntries = () => app.script(
+    "return [...document.querySelectorAll('.kv-sidebar .active[data-nav-id]')].map((e) => e.dataset.navId)");
+  const headingOffset = (id) => app.script(`const book = document.querySelector('.kv-book');
+      const h = document.getElementById(arguments[0]);
+      return Math.round(h.getBoundingClientRect().top - book.getBoundingClientRect().top);`, id);
+  const openPopover = async () => {
+    if (!(await app.script("return !!document.querySelector('.kv-header-right .kv-dd-menu')"))) {
+      await click('.kv-header-right .kv-dd-trigger');
+    }
+    await app.waitScript("return !!document.querySelector('.kv-header-right .kv-dd-menu')", 'the settings popover');
+  };
+
+  it('starts folded and unfolds everything from the head button', async () => {
+    const toggle = async () => app.script("return document.querySelector('.kv-toc-toggle').getAttribute('aria-label')");
+    assert.equal(await toggle(), 'すべて展開');
+    assert.equal(await app.script("return document.querySelectorAll('.kv-nav-h').length"), 0);
+    await click('.kv-toc-toggle');
+    await app.waitScript("return document.querySelectorAll('.kv-nav-h').length === 12", 'all headings listed');
+    assert.equal(await toggle(), 'すべてたたむ');
+    assert.deepEqual(await activeEntries(), ['chapter1--__file__']);
+  });
+
+  it('scrolls the book to a heading clicked in the sidebar and marks it', async () => {
+    const id = 'chapter2--第2章-節3';
+    await click(`.kv-nav-h[data-nav-id="${id}"] button`);
+    await app.waitScript(`return document.querySelector('.kv-nav-h[data-nav-id="${id}"]').classList.contains('active')`,
+      'the clicked heading to be current');
+    // The heading comes to rest at its 70px scroll margin below the book's top edge.
+    await waitFor(async () => Math.abs((await headingOffset(id)) - 70) <= 2,
+      { what: `heading ${id} at the top of the book` });
+    assert.deepEqual(await activeEntries(), [id]);
+  });
+
+  it('marks the sidebar entry of the place scrolled to', async () => {
+    const id = 'chapter3--第3章-節2';
+    await app.script(`const book = document.querySelector('.kv-book');
+      const h = document.getElementById(arguments[0]);
+      book.scrollTop += h.getBoundingClientRect().top - book.getBoundingClientRect().top - 20;`, id);
+    await app.waitScript(`return document.querySelector('.kv-nav-h[data-nav-id="${id}"]').classList.contains('active')`,
+      'the scrolled-to heading to be current');
+    assert.deepEqual(await activeEntries(), [id]);
+  });
+
+  it('switches to light mode from the popover at once and saves darkMode false', async () => {
+    const background = () => app.script('return getComputedStyle(document.body).backgroundColor');
+    const darkBackground = await background();
+    const scroll = await app.script("return document.querySelector('.kv-book').scrollTop");
+    await app.screenshot('ui-dark');
+    await openPopover();
+    await clickText('.kv-menu-row', 'ダークモード');
+    await app.waitScript("return document.documentElement.classList.contains('kv-light')", 'the light class');
+    assert.equal(await app.script("return document.documentElement.classList.contains('kv-dark')"), false);
+    assert.notEqual(await background(), darkBackground);
+    assert.ok(luminance(await background()) > 200, `light background (${await background()})`);
+    assert.equal(await app.script("return document.querySelector('.kv-book').scrollTop"), scroll, 'the reading place stays');
+    assert.ok(await app.script("return [...document.querySelectorAll('.kv-menu-row')].some((r) => r.textContent.includes('ライトモード'))"),
+      'the switch names the mode now shown');
+    await waitFor(() => /"darkMode": false/.test(profile.settingsText() ?? ''), { what: 'darkMode false in settings.json' });
+    await app.screenshot('ui-light');
+  });
+
+  it('applies a body size set in the font dialog at once and saves it on closing', async () => {
+    await openPopover();
+    await clickText('.kv-menu-item', 'フォント設定…');
+    await app.waitScript("return !!document.querySelector('.kv-modal')", 'the font dialog');
+    const slider = await app.driver.findElement({ css: '.kv-modal input.kv-range' });
+    // A user moves the slider five steps to the right with the keyboard.
+    await app.script('arguments[0].focus()', slider);
+    await app.key('Right', 'Right', 'Right', 'Right', 'Right');
+    await app.waitScript("return getComputedStyle(document.querySelector('.kv-book-inner')).fontSize === '20px'",
+      'the book text at 20px');
+    assert.equal(await app.script("return getComputedStyle(document.querySelector('.kv-font-preview-p')).fontSize"), '20px');
+    assert.equal(JSON.parse(profile.settingsText()).bodyFontSize, 15, 'nothing saved while the dialog is open');
+    await clickText('.kv-modal .kv-btn-primary', '閉じる');
+    await app.waitScript("return !document.querySelector('.kv-modal')", 'the dialog to close');
+    await waitFor(() => JSON.parse(profile.settingsText()).bodyFontSize === 20, { what: 'bodyFontSize 20 in settings.json' });
+  });
+
+  it('keeps the font size and light mode after a restart', async () => {
+    await app.stop();
+    app = await launchKorvane(display, profile);
+    await app.waitPage();
+    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 3", 'the restored book');
+    await app.waitScript("return document.documentElement.classList.contains('kv-light')", 'light mode');
+    assert.equal(await app.script("return getComputedStyle(document.querySelector('.kv-book-inner')).fontSize"), '20px');
+  });
+
+  it('quits with status 0 only after the confirmation is accepted', async () => {
+    await openPopover();
+    await clickText('.kv-menu-item', 'アプリを終了');
+    let alert = await waitFor(() => app.driver.switchTo().alert(), { what: 'the confirmation' });
+    assert.equal(await alert.getText(), 'アプリを終了しますか？');
+    await alert.dismiss();
+    assert.ok(await app.script("return !!document.querySelector('.kv-header-right .kv-dd-menu')"), 'still running, panel open');
+    assert.equal(app.exitStatus(), null);
+
+    await clickText('.kv-menu-item', 'アプリを終了');
+    alert = await waitFor(() => app.driver.switchTo().alert(), { what: 'the confirmation' });
+    await alert.accept().catch(() => {}); // the session may end with the program
+    assert.equal(await app.waitExit(), 0);
+  });
+});
+
+function cssToXpathWithText(css, text) {
+  // Only the simple forms used above: ".a .b.c" → descendant steps matching every class.
+  const steps = css.trim().split(/\s+/).map((step) => {
+    const classes = step.split('.').filter(Boolean);
+    return `//*[${classes.map((c) => `contains(concat(' ', normalize-space(@class), ' '), ' ${c} ')`).join(' and ')}]`;
+  });
+  return `${steps.join('')}[contains(normalize-space(.), '${text}')]`;
+}
+
+function luminance(rgb) {
+  const [r, g, b] = rgb.match(/\d+(\.\d+)?/g).map(Number);
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}

@@ -1,0 +1,204 @@
+// The update check against a real HTTP server on 127.0.0.1, and Mermaid diagrams across a
+// switch from dark to light.
+import { describe, it, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import { startDisplay } from './lib/display.mjs';
+import { makeProfile } from './lib/profile.mjs';
+import { launchKorvane } from './lib/korvane.mjs';
+import { makeFolder } from './lib/fixtures.mjs';
+import { run } from './lib/processes.mjs';
+import { waitFor, sleep } from './lib/poll.mjs';
+
+let display;
+before(async () => { display = await startDisplay(); });
+after(async () => { await display?.stop(); });
+
+/** The maker's update server: answers latest.json with `manifest`, or with `status` when set. */
+function startUpdateServer() {
+  const server = createServer((req, res) => {
+    server.requests.push(req.url);
+    const headers = { 'Access-Control-Allow-Origin': '*', 'Cache-Control': 'no-store' };
+    if (req.url !== '/setup/korvane/latest.json') {
+      res.writeHead(404, headers).end();
+    } else if (server.status) {
+      res.writeHead(server.status, headers).end('not here');
+    } else {
+      res.writeHead(200, { ...headers, 'Content-Type': 'application/json' }).end(JSON.stringify(server.manifest));
+    }
+  });
+  server.requests = [];
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
+    server.base = `http://127.0.0.1:${server.address().port}/setup/korvane`;
+    resolve(server);
+  }));
+}
+
+describe('update check', () => {
+  let server;
+  let profile;
+  let app;
+  before(async () => { server = await startUpdateServer(); });
+  after(async () => {
+    await app?.stop();
+    profile?.remove();
+    await new Promise((resolve) => server?.close(resolve));
+  });
+
+  const start = async () => {
+    await app?.stop();
+    profile?.remove();
+    profile = makeProfile();
+    app = await launchKorvane(display, profile, { env: { KORVANE_UPDATE_URL: server.base } });
+    await app.waitPage();
+  };
+  const shown = () => profile.dialogs().filter((d) => d.event === 'shown');
+  const answered = () => profile.dialogs().filter((d) => d.event === 'answered').map((d) => d.label);
+  const pressInDialog = async (title, ...keys) => {
+    const xenv = { env: { ...process.env, DISPLAY: display.display } };
+    const id = await waitFor(async () => (await run('xdotool', ['search', '--onlyvisible', '--name', title], xenv)
+      .catch(() => '')).split('\n').filter(Boolean)[0], { what: `the dialog "${title}"` });
+    await run('xdotool', ['windowfocus', '--sync', id], xenv);
+    await run('xdotool', ['key', '--clearmodifiers', ...keys], xenv);
+  };
+  const newer = {
+    version: '9.9.9',
+    notes: '検索が速くなりました。',
+    page: null, // set per test
+  };
+
+  it('offers a newer version at start and opens the download address on "ダウンロード"', async () => {
+    server.status = 0;
+    server.manifest = { ...newer, page: 'http://127.0.0.1/page', platforms: { mac: { url: 'http://127.0.0.1/mac' }, win: 'http://127.0.0.1/win' } };
+    await start();
+    await waitFor(() => shown().length === 1, { timeout: 20000, what: 'the offer at start' });
+    assert.deepEqual(shown()[0], {
+      event: 'shown',
+      title: '新しいバージョン 9.9.9 があります',
+      text: '検索が速くなりました。\n\n現在のバージョン: 1.0.0 → 新しいバージョン: 9.9.9\n「ダウンロード」を押すとブラウザでダウンロードページを開きます。',
+      kind: 'info',
+      buttons: ['ダウンロード', '後で'],
+    });
+    const userAgent = await app.script('return navigator.userAgent');
+    const expected = userAgent.includes('Windows') ? 'http://127.0.0.1/win'
+      : userAgent.includes('Mac') ? 'http://127.0.0.1/mac' : 'http://127.0.0.1/page';
+    await pressInDialog('新しいバージョン', 'Return');
+    await waitFor(() => profile.opened().length === 1, { what: 'the download address to be opened' });
+    assert.deepEqual(answered(), ['ダウンロード']);
+    assert.deepEqual(profile.opened(), [expected]);
+  });
+
+  it('falls back to the server\'s download page when the manifest names none', async () => {
+    server.manifest = { version: '2.0.0' };
+    await start();
+    await waitFor(() => shown().length === 1, { timeout: 20000, what: 'the offer at start' });
+    assert.equal(shown()[0].text, '現在のバージョン: 1.0.0 → 新しいバージョン: 2.0.0\n「ダウンロード」を押すとブラウザでダウンロードページを開きます。');
+    await pressInDialog('新しいバージョン', 'Return');
+    await waitFor(() => profile.opened().length === 1, { what: 'the fallback page to be opened' });
+    assert.deepEqual(profile.opened(), [`${server.base}/`]);
+  });
+
+  it('opens nothing on "後で"', async () => {
+    server.manifest = { ...newer, page: 'http://127.0.0.1/page' };
+    await start();
+    await waitFor(() => shown().length === 1, { timeout: 20000, what: 'the offer at start' });
+    // The affirmative button is the default; one step back reaches "後で".
+    await pressInDialog('新しいバージョン', 'shift+Tab', 'Return');
+    await waitFor(() => answered().length === 1, { what: 'the dialog to be answered' });
+    assert.deepEqual(answered(), ['後で']);
+    // Opening would follow the answer at once; give it time to show up if it were to happen.
+    await sleep(1500);
+    assert.deepEqual(profile.opened(), []);
+  });
+
+  it('stays silent at start on 404, and shows the warning with the status when asked', async () => {
+    server.status = 404;
+    const before = server.requests.length;
+    await start();
+    await waitFor(() => server.requests.length > before, { what: 'the silent check at start' });
+    await sleep(1500);
+    assert.deepEqual(shown(), [], 'no dialog for a failed silent check');
+
+    await (await app.driver.findElement({ css: '.kv-header-right .kv-dd-trigger' })).click();
+    await (await app.driver.findElement({ xpath: "//*[contains(@class,'kv-menu-item')][contains(normalize-space(.),'更新を確認')]" })).click();
+    await waitFor(() => shown().length === 1, { what: 'the warning dialog' });
+    const dialog = shown()[0];
+    assert.deepEqual([dialog.title, dialog.kind], ['更新の確認', 'warning']);
+    assert.equal(dialog.text, '更新情報を取得できませんでした。\nインターネット接続を確認してください。\n(HTTP 404)');
+    await pressInDialog('更新の確認', 'Return');
+    await waitFor(() => answered().length === 1, { what: 'the warning to be closed' });
+  });
+});
+
+const DIAGRAMS = `# 図
+
+\`\`\`mermaid
+flowchart LR
+  A[開く] --> B[読む]
+\`\`\`
+
+\`\`\`mermaid
+sequenceDiagram
+  Alice->>Bob: こんにちは
+\`\`\`
+
+\`\`\`mermaid
+flowchart LR
+  A[壊れた --> B
+\`\`\`
+`;
+
+describe('diagrams', () => {
+  let profile;
+  let app;
+  before(async () => {
+    profile = makeProfile();
+    const folder = makeFolder(profile.root, 'diagrams', { 'diagrams.md': DIAGRAMS });
+    profile.writeSettings({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true });
+    app = await launchKorvane(display, profile); // update server: a closed local port
+    await app.waitPage();
+  });
+  after(async () => {
+    await app?.stop();
+    profile?.remove();
+  });
+
+  const diagrams = () => app.script(`return {
+      svgIds: [...document.querySelectorAll('.kv-book .kv-mermaid-wrap svg')].map((s) => s.id),
+      styles: [...document.querySelectorAll('.kv-book .kv-mermaid-wrap svg')].map((s) => s.outerHTML.includes('#2f2f2f')),
+      errors: [...document.querySelectorAll('.kv-book .kv-mermaid-error')].map((e) => e.textContent),
+      waiting: document.querySelectorAll('.kv-book pre.kv-mermaid').length }`);
+  const numbers = (ids) => ids.map((id) => Number(/^kv-mmd-(\d+)$/.exec(id)?.[1]));
+
+  it('draws two diagrams in dark and shows the broken one as an error', async () => {
+    await app.waitScript("return document.querySelectorAll('.kv-book .kv-mermaid-wrap svg').length === 2 && document.querySelectorAll('.kv-book .kv-mermaid-error').length === 1",
+      'the diagram pass', { timeout: 30000 });
+    const dark = await diagrams();
+    assert.equal(dark.waiting, 0);
+    assert.ok(numbers(dark.svgIds).every((n) => n >= 1), JSON.stringify(dark.svgIds));
+    assert.deepEqual(dark.styles, [true, true], 'drawn with the dark theme colours');
+    assert.match(dark.errors[0], /^Mermaid render error: /);
+    assert.ok(dark.errors[0].endsWith('\n\nflowchart LR\n  A[壊れた --> B'), JSON.stringify(dark.errors[0]));
+    await app.script("document.querySelector('.kv-book .kv-mermaid-error').__kvE2eMark = 1");
+    await app.screenshot('diagrams-dark');
+  });
+
+  it('redraws the diagrams after switching to light, leaving the error block alone', async () => {
+    const before = numbers((await diagrams()).svgIds);
+    await (await app.driver.findElement({ css: '.kv-header-right .kv-dd-trigger' })).click();
+    await (await app.driver.findElement({ xpath: "//*[contains(@class,'kv-menu-row')][contains(normalize-space(.),'ダークモード')]" })).click();
+    await app.waitScript("return document.documentElement.classList.contains('kv-light')", 'light mode');
+    await app.script("document.querySelector('.kv-header-right .kv-dd-trigger').click()");
+    const light = await waitFor(async () => {
+      const d = await diagrams();
+      const n = numbers(d.svgIds);
+      return d.svgIds.length === 2 && n.every((x) => x > Math.max(...before)) ? d : null;
+    }, { timeout: 30000, what: 'diagrams drawn again under new numbers' });
+    assert.deepEqual(light.styles, [false, false], 'drawn without the dark theme colours');
+    assert.equal(light.errors.length, 1);
+    assert.equal(await app.script("return document.querySelector('.kv-book .kv-mermaid-error').__kvE2eMark"), 1,
+      'the error block is the same element, not drawn again');
+    await app.screenshot('diagrams-light');
+    assert.deepEqual(profile.dialogs(), [], 'no update dialog all along with no server');
+  });
+});
