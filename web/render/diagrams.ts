@@ -91,6 +91,9 @@ export async function renderDiagrams(container?: HTMLElement | null, darkMode = 
       const { svg } = await lib.render(id, source);
       replacement = diagramWrapper(source, svg);
     } catch (err) {
+      // The library leaves its scratch container (with an error drawing) at the end of the page
+      // when a diagram fails; it is not part of the book.
+      document.getElementById(`d${id}`)?.remove();
       replacement = errorBlock(source, err);
     }
     // The book may have been replaced, or another pass got here first, while this one waited.

@@ -47,7 +47,11 @@ beforeEach(() => {
     try {
       if (lib.gate) await lib.gate;
       await Promise.resolve();
-      if (source.includes('bad')) throw new Error(`Parse error: ${source}`);
+      if (source.includes('bad')) {
+        // Like the real library, a failure leaves the scratch container behind in the page.
+        document.body.insertAdjacentHTML('beforeend', `<div id="d${id}"><svg>error drawing</svg></div>`);
+        throw new Error(`Parse error: ${source}`);
+      }
       if (source.includes('odd')) throw 'plain failure';
       return { svg: `<svg id="${id}"><text>${source}</text></svg>` };
     } finally {
@@ -114,6 +118,8 @@ describe('renderDiagrams', () => {
       ['1', 'Mermaid render error: plain failure\n\nodd one'],
     ]);
     expect(el.querySelectorAll('.kv-mermaid-wrap')).toHaveLength(1);
+    expect(document.getElementById('dkv-mmd-1')).toBeNull();
+    expect(document.body.children).toHaveLength(1);
   });
 
   it('leaves a block alone that left the document while it was drawn', async () => {
