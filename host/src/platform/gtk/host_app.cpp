@@ -1,12 +1,11 @@
 #include "platform/gtk/host_app.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <system_error>
 
 #include "lib/app_identity.h"
 #include "lib/locations.h"
+#include "lib/os_error.h"
 #include "platform/gtk/automation.h"
 #include "platform/gtk/bridge.h"
 #include "platform/gtk/fatal.h"
@@ -113,8 +112,7 @@ std::optional<std::filesystem::path> HostApp::executable_path(std::string& error
     std::error_code code;
     auto path = std::filesystem::read_symlink("/proc/self/exe", code);
     if (code) {
-        error = std::string(std::strerror(code.value())) + " (os error " +
-                std::to_string(code.value()) + ")";
+        error = os_error_text(code.value());
         return std::nullopt;
     }
     return path;

@@ -15,14 +15,23 @@ std::string file_printer_name() { return g_dgettext("gtk30", "Print to File"); }
 struct PdfJob {
     std::string partial_path;
     std::string final_path;
+    bool finished = false;
 };
 
 // The PDF appears under its final name only once it is complete, so a watcher never reads
 // half a file.
 void on_print_finished(WebKitPrintOperation* operation, gpointer data) {
     auto* job = static_cast<PdfJob*>(data);
+    if (job->finished) return;
+    job->finished = true;
     std::rename(job->partial_path.c_str(), job->final_path.c_str());
-    g_object_unref(operation);
+    // WebKit may still be inside its own code for this operation: let go of it afterwards.
+    g_idle_add(
+        [](gpointer operation) {
+            g_object_unref(operation);
+            return G_SOURCE_REMOVE;
+        },
+        operation);
 }
 
 void on_print_failed(WebKitPrintOperation*, GError* error, gpointer) {
@@ -66,10 +75,33 @@ gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
     return TRUE;
 }
 
+// A page driven by WebDriver has window.print() switched off inside WebKit, so in automation
+// mode the page's call is passed to the host, which prints the page itself.
+constexpr const char* kPrintHandler = "korvanePrint";
+constexpr const char* kForwardPrintScript =
+    "window.print = function () { window.webkit.messageHandlers.korvanePrint.postMessage(''); };";
+
+void on_print_requested(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer web_view) {
+    auto path = print_to_file();
+    if (!path) return;
+    WebKitPrintOperation* operation = webkit_print_operation_new(WEBKIT_WEB_VIEW(web_view));
+    print_to_pdf(operation, *path);
+    g_object_unref(operation);
+}
+
 }  // namespace
 
-void attach_printing(WebKitWebView* web_view) {
+void attach_printing(WebKitWebView* web_view, WebKitUserContentManager* content_manager) {
     g_signal_connect(web_view, "print", G_CALLBACK(on_print), nullptr);
+    if (!automation_mode() || !print_to_file()) return;
+    webkit_user_content_manager_register_script_message_handler(content_manager, kPrintHandler);
+    g_signal_connect(content_manager, "script-message-received::korvanePrint",
+                     G_CALLBACK(on_print_requested), web_view);
+    WebKitUserScript* script = webkit_user_script_new(
+        kForwardPrintScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content_manager, script);
+    webkit_user_script_unref(script);
 }
 
 }  // namespace korvane::gtk

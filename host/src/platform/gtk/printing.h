@@ -5,6 +5,6 @@
 
 namespace korvane::gtk {
 
-void attach_printing(WebKitWebView* web_view);
+void attach_printing(WebKitWebView* web_view, WebKitUserContentManager* content_manager);
 
 }  // namespace korvane::gtk

@@ -34,7 +34,7 @@ WebKitWebView* create_web_view(WebKitWebContext* context, WebKitUserContentManag
     webkit_web_view_set_background_color(web_view, &dark);
 
     attach_navigation_guard(web_view);
-    attach_printing(web_view);
+    attach_printing(web_view, content_manager);
     return web_view;
 }
 
