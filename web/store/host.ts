@@ -2,8 +2,8 @@
 //
 // Wire format. The page posts one JSON text per call to the script message handler "korvane":
 //   {"cmd": "<name>", "args": {...}}
-// and gets a promise that resolves with the answer (a JSON value) or rejects with the host's
-// error string. <name> is one of the seven host commands (md_read_folder, md_read_manual,
+// and gets a promise that resolves with the answer as JSON text (parsed here, so objects keep
+// the host's key order) or rejects with the host's error string. <name> is one of the seven host commands (md_read_folder, md_read_manual,
 // db_get_settings, db_save_settings, app_exe_dir, app_docs_dir, app_quit) or a granted platform
 // operation:
 //   platform:listen        {event}                      -> null   (host starts sending `event`)
@@ -50,7 +50,8 @@ export function errorText(err: unknown): string {
 /** Calls a host command or platform operation; rejects with the host's error string. */
 export async function hostCall<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   try {
-    return (await handler().postMessage(JSON.stringify({ cmd, args }))) as T;
+    const text = await handler().postMessage(JSON.stringify({ cmd, args }));
+    return JSON.parse(text as string) as T;
   } catch (err) {
     throw errorText(err);
   }

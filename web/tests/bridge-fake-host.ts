@@ -1,6 +1,6 @@
 // A stand-in for the native host at the wire seam: the script message handler "korvane" that
-// takes one JSON text per call and answers with a promise. Handlers answer a value, or throw a
-// string that the host would send as its error.
+// takes one JSON text per call and answers with a promise of JSON text. Handlers answer a value,
+// or throw a string that the host would send as its error.
 type Handler = (args: Record<string, unknown>) => unknown;
 
 export interface FakeHost {
@@ -22,11 +22,11 @@ export function installFakeHost(handlers: Record<string, Handler> = {}): FakeHos
       host.calls.push({ cmd, args, raw });
       const handler = host.handlers[cmd];
       if (!handler) {
-        if (cmd === 'platform:listen' || cmd === 'platform:unlisten') return null;
+        if (cmd === 'platform:listen' || cmd === 'platform:unlisten') return 'null';
         throw new Error(`unknown command ${cmd}`);
       }
       try {
-        return await handler(args);
+        return JSON.stringify((await handler(args)) ?? null);
       } catch (err) {
         // WebKit hands the page an error object whose message is the host's string.
         throw new Error(String(err));

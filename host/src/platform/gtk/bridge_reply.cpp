@@ -18,13 +18,12 @@ BridgeReply::~BridgeReply() {
 
 void BridgeReply::json_text(const std::string& text) {
     if (!reply_) return;
-    JSCValue* value = jsc_value_new_from_json(context_, text.c_str());
-    if (value) {
-        webkit_script_message_reply_return_value(reply_, value);
-        g_object_unref(value);
-    } else {
-        webkit_script_message_reply_return_error_message(reply_, "invalid answer from the host");
-    }
+    // The answer travels as JSON text and the page parses it: a JSON value built here would be
+    // re-encoded by the engine on its way to the page, which does not keep the key order that
+    // book records and settings promise.
+    JSCValue* value = jsc_value_new_string(context_, text.c_str());
+    webkit_script_message_reply_return_value(reply_, value);
+    g_object_unref(value);
     webkit_script_message_reply_unref(std::exchange(reply_, nullptr));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The one-shot answer to a bridge call: a JSON value or an error message for the page's promise.
+// The one-shot answer to a bridge call: JSON text (parsed by the page) or an error message for
+// the page's promise.
 // Movable, so an operation that answers later (a dialog) can take it along.
 #include <string>
 #include <nlohmann/json.hpp>
