@@ -35,10 +35,11 @@ function restoredSettings(folder) {
   return { lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true };
 }
 
-/** 1 MiB of ordinary Markdown paragraphs. */
+/** Exactly 1 MiB of ordinary Markdown paragraphs (whole characters only). */
 function oneMiBOfText(label) {
   const line = `${label} の段落です。Korvane は大きなフォルダも上限までは読み込みます。\n\n`;
-  return Buffer.alloc(MiB, line);
+  const text = line.repeat(Math.floor(MiB / Buffer.byteLength(line)));
+  return text + 'x'.repeat(MiB - Buffer.byteLength(text));
 }
 
 let display;
@@ -141,6 +142,14 @@ describe('a book restored at start', () => {
     }
   });
 
+  it('shows the error banner when the shown folder has gone, keeping the book', async () => {
+    renameSync(folder, `${folder}-moved`);
+    await app.key('ctrl+r');
+    await app.waitScript("return document.querySelectorAll('.kv-banner-error').length === 1", 'the error banner');
+    assert.deepEqual((await banners()).error, ['フォルダが見つかりません']);
+    assert.equal(await app.script("return document.querySelectorAll('.kv-book section.kv-file').length"), 4);
+  });
+
   it('opens a folder over the limits from Ctrl+O with both warnings shown and remembers it', async () => {
     await app.key('ctrl+o');
     await app.waitScript("return document.querySelectorAll('.kv-banner-warn').length === 2", 'the two warning banners',
@@ -151,13 +160,5 @@ describe('a book restored at start', () => {
     ]);
     await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 10", 'the ten files read');
     await waitFor(() => JSON.parse(profile.settingsText() ?? '{}').lastFolder === overLimit, { what: 'lastFolder to be saved' });
-  });
-
-  it('shows the error banner when the shown folder has gone, keeping the book', async () => {
-    renameSync(overLimit, `${overLimit}-moved`);
-    await app.key('ctrl+r');
-    await app.waitScript("return document.querySelectorAll('.kv-banner-error').length === 1", 'the error banner');
-    assert.deepEqual((await banners()).error, ['フォルダが見つかりません']);
-    assert.equal(await app.script("return document.querySelectorAll('.kv-book section.kv-file').length"), 10);
   });
 });

@@ -165,7 +165,8 @@ describe('diagrams', () => {
 
   const diagrams = () => app.script(`return {
       svgIds: [...document.querySelectorAll('.kv-book .kv-mermaid-wrap svg')].map((s) => s.id),
-      styles: [...document.querySelectorAll('.kv-book .kv-mermaid-wrap svg')].map((s) => s.outerHTML.includes('#2f2f2f')),
+      shapeFills: [...document.querySelectorAll('.kv-book .kv-mermaid-wrap svg')].map((s) =>
+        getComputedStyle(s.querySelector('g.node rect, g.node polygon, rect.actor')).fill),
       errors: [...document.querySelectorAll('.kv-book .kv-mermaid-error')].map((e) => e.textContent),
       waiting: document.querySelectorAll('.kv-book pre.kv-mermaid').length }`);
   const numbers = (ids) => ids.map((id) => Number(/^kv-mmd-(\d+)$/.exec(id)?.[1]));
@@ -176,7 +177,7 @@ describe('diagrams', () => {
     const dark = await diagrams();
     assert.equal(dark.waiting, 0);
     assert.ok(numbers(dark.svgIds).every((n) => n >= 1), JSON.stringify(dark.svgIds));
-    assert.deepEqual(dark.styles, [true, true], 'drawn with the dark theme colours');
+    assert.ok(dark.shapeFills.every((f) => luminance(f) < 100), `shapes drawn dark: ${dark.shapeFills}`);
     assert.match(dark.errors[0], /^Mermaid render error: /);
     assert.ok(dark.errors[0].endsWith('\n\nflowchart LR\n  A[壊れた --> B'), JSON.stringify(dark.errors[0]));
     await app.script("document.querySelector('.kv-book .kv-mermaid-error').__kvE2eMark = 1");
@@ -194,7 +195,7 @@ describe('diagrams', () => {
       const n = numbers(d.svgIds);
       return d.svgIds.length === 2 && n.every((x) => x > Math.max(...before)) ? d : null;
     }, { timeout: 30000, what: 'diagrams drawn again under new numbers' });
-    assert.deepEqual(light.styles, [false, false], 'drawn without the dark theme colours');
+    assert.ok(light.shapeFills.every((f) => luminance(f) > 150), `shapes drawn light: ${light.shapeFills}`);
     assert.equal(light.errors.length, 1);
     assert.equal(await app.script("return document.querySelector('.kv-book .kv-mermaid-error').__kvE2eMark"), 1,
       'the error block is the same element, not drawn again');
@@ -202,3 +203,8 @@ describe('diagrams', () => {
     assert.deepEqual(profile.dialogs(), [], 'no update dialog all along with no server');
   });
 });
+
+function luminance(rgb) {
+  const [r, g, b] = rgb.match(/\d+(\.\d+)?/g).map(Number);
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}

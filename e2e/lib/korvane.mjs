@@ -172,10 +172,14 @@ exit "$status"
       await run('xdotool', ['key', '--clearmodifiers', ...keys], xenv);
     },
 
+    // Taken from the X server, so it shows the window as a person sees it (menu bar included).
     async screenshot(name) {
       mkdirSync(OUTPUT_DIR, { recursive: true });
       const file = join(OUTPUT_DIR, `${name}.png`);
-      writeFileSync(file, await driver.takeScreenshot(), 'base64');
+      // Let the page produce its current frame before the window is captured.
+      await withTimeout(driver.executeAsyncScript(
+        'const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));'), CALL_TIMEOUT, 'a frame');
+      await run('import', ['-window', await app.windowId(), file], { env: { ...process.env, DISPLAY: display.display } });
       return file;
     },
 
