@@ -26,6 +26,7 @@ import { waitFor } from '../lib/poll.mjs';
 const HERE = dirname(fileURLToPath(import.meta.url));
 const RUNS = Number(process.argv[2] ?? 3);
 const FILES = 200;
+const LOAD_LIMIT_MS = 300000;
 const BYTES_PER_FILE = Math.floor((10 * 1024 * 1024) / FILES) - 64; // the whole folder stays within 10 MiB
 
 // ---- the generated book ---------------------------------------------------------------------
@@ -140,6 +141,7 @@ async function runKorvane(display, folder) {
     const firstPaint = paint - app.startedAt();
     // Wait until the page has subscribed to the menu events, then ask for the folder as Ctrl+O does.
     await app.waitScript("return !!document.querySelector('.kv-book-empty')", 'the empty book view');
+    await app.driver.manage().setTimeouts({ script: LOAD_LIMIT_MS });
     const load = await app.driver.executeAsyncScript(function (count, done) {
       const t0 = performance.now();
       window.__korvaneHostEvent('menu:open-folder', null);
@@ -151,7 +153,7 @@ async function runKorvane(display, folder) {
         }
       };
       check();
-    }, FILES);
+    }, FILES).catch(() => null); // not shown within the limit
     const mem = memory(app.pid);
     return { firstPaint, load, memory: mem, app, profile };
   } catch (err) {
@@ -173,9 +175,10 @@ async function staticCopy(app) {
 
 // ---- main -------------------------------------------------------------------------------------
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const ms = (x) => `${Math.round(x)} ms`;
-const mb = (x) => `${Math.round(x)} MB`;
+const loadFigure = (xs) => (xs.includes(null) ? `> ${LOAD_LIMIT_MS / 1000} s` : ms(median(xs)));
+const median = (xs) => (xs.length ? [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)] : NaN);
+const ms = (x) => (Number.isFinite(x) ? `${Math.round(x)} ms` : 'n/a');
+const mb = (x) => (Number.isFinite(x) ? `${Math.round(x)} MB` : 'n/a');
 
 const display = await startDisplay();
 const work = makeProfile();
@@ -189,7 +192,7 @@ try {
   let shellPage;
   for (let i = 0; i < RUNS; i++) {
     const r = await runKorvane(display, folder);
-    if (!bookPage) {
+    if (!bookPage && r.load !== null) {
       bookPage = join(work.root, 'book.html');
       writeFileSync(bookPage, await staticCopy(r.app));
     }
@@ -213,13 +216,13 @@ try {
   const floorBook = [];
   for (let i = 0; i < RUNS; i++) {
     floorShell.push(await runFloor(floor, shellPage, display, work));
-    floorBook.push(await runFloor(floor, bookPage, display, work));
+    if (bookPage) floorBook.push(await runFloor(floor, bookPage, display, work));
   }
 
   const rows = [
     ['start → first paint', ms(median(runs.map((r) => r.firstPaint))),
       ms(median(floorShell.map((f) => (f.fcp ?? f.painted) - f.started)))],
-    ['book load (200 files, 10 MiB)', ms(median(runs.map((r) => r.load))),
+    ['book load (200 files, 10 MiB)', loadFigure(runs.map((r) => r.load)),
       ms(median(floorBook.map((f) => f.painted - f.timeOrigin)))],
     ['RSS host process after load', mb(median(runs.map((r) => r.memory.host))), mb(median(floorBook.map((f) => f.memory.host)))],
     ['RSS web process after load', mb(median(runs.map((r) => r.memory.web))), mb(median(floorBook.map((f) => f.memory.web)))],
@@ -228,10 +231,10 @@ try {
   const width = Math.max(...rows.map((r) => r[0].length));
   console.log(`${'figure'.padEnd(width)}  ${'Korvane'.padStart(10)}  ${'static floor'.padStart(12)}`);
   for (const [name, k, f] of rows) console.log(`${name.padEnd(width)}  ${k.padStart(10)}  ${f.padStart(12)}`);
-  console.log(`static book page: ${(statSync(bookPage).size / 1048576).toFixed(1)} MiB of HTML and CSS; ` +
+  console.log(`static book page: ${bookPage ? (statSync(bookPage).size / 1048576).toFixed(1) : 'n/a (the book was not shown)'} MiB of HTML and CSS; ` +
     'floor = the same WebKitGTK 4.1 engine in a bare GTK window (e2e/bench/static_floor.cpp), sandbox on');
   console.log(`runs: first paint ${runs.map((r) => Math.round(r.firstPaint)).join(', ')} ms; ` +
-    `book load ${runs.map((r) => Math.round(r.load)).join(', ')} ms`);
+    `book load ${runs.map((r) => (r.load === null ? 'not shown' : Math.round(r.load))).join(', ')} ms`);
 } finally {
   work.remove();
   await display.stop();
