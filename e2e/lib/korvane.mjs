@@ -131,12 +131,12 @@ exit "$status"
     },
 
     /** Calls a host command or platform operation through the page's bridge, as the page does. */
-    // The value comes back as the page's own JSON text of it, so key order is what the page saw.
+    // The host answers with JSON text, which the page parses; parsing it here keeps the key order.
     async bridge(cmd, args = {}) {
       const answer = await withTimeout(driver.executeAsyncScript(function (cmd, args, done) {
         try {
           window.webkit.messageHandlers.korvane.postMessage(JSON.stringify({ cmd, args })).then(
-            (value) => done({ ok: true, text: JSON.stringify(value === undefined ? null : value) }),
+            (text) => done({ ok: true, text }),
             (e) => done({ ok: false, kind: typeof e, error: typeof e === 'string' ? e : (e && e.message) }));
         } catch (e) {
           done({ ok: false, kind: 'throw', error: String(e) });

@@ -2,6 +2,7 @@
 // Inline content of headings, table cells and link labels goes through marked's stock inline
 // parser, so links there are plain anchors; links in running text get the kv-link classes.
 import { Marked, Parser, setOptions, type Tokens, type Token } from 'marked';
+import { anchorMarkedRules, fastTokenizer } from './marked-fast-paths';
 import { hljs } from './highlight';
 import { escapeHtml, slugify } from './slug';
 import type { HeadingEntry } from './types';
@@ -10,6 +11,7 @@ const MARKED_OPTIONS = { gfm: true, breaks: false } as const;
 
 // The global options are what the stock inline parser uses.
 setOptions(MARKED_OPTIONS);
+anchorMarkedRules();
 
 /** Heading state of the file being parsed; parsing is synchronous, so one slot suffices. */
 interface FileContext {
@@ -101,7 +103,7 @@ function table(token: Tokens.Table): string {
   );
 }
 
-const parser = new Marked({ ...MARKED_OPTIONS, renderer: { heading, code, link, table } });
+const parser = new Marked({ ...MARKED_OPTIONS, renderer: { heading, code, link, table }, tokenizer: fastTokenizer });
 
 /** Parses one document; the headings are collected in order with ids unique within the file. */
 export function markdownToHtml(content: string, fileSlug: string): { html: string; headings: HeadingEntry[] } {

@@ -1,0 +1,53 @@
+// marked's fast paths must leave its output exactly as it was: compare the renderer's marked
+// (sticky rules, setext pre-check) with a separate, untouched copy of marked on documents that
+// exercise every block and inline rule, and a sticky rule reused across texts.
+import { readFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { dirname, join } from 'node:path';
+import { describe, expect, it } from 'vitest';
+import { Lexer, Marked } from 'marked';
+import '../render/markdown';
+import { fastTokenizer } from '../render/marked-fast-paths';
+
+const require = createRequire(import.meta.url);
+// The UMD build is a module instance of its own, so the renderer's change does not reach it.
+const markedDir = dirname(require.resolve('marked/package.json'));
+const umd = { exports: {} as typeof import('marked') };
+new Function('module', 'exports', readFileSync(join(markedDir, 'lib/marked.umd.js'), 'utf8'))(umd, umd.exports);
+const untouched = umd.exports;
+
+const documents: Record<string, string> = {
+  blocks: [
+    '# Title', 'Setext', '======', 'Para one\nstill one', '', '---', '', '> quote\n> > nested', '',
+    '- a\n- b\n  1. c\n  2. d', '', '    indented code', '', '```js\nlet a = 1;\n```', '',
+    '| a | b |\n|:--|--:|\n| 1 | 2 |', '', '<div>raw</div>', '', '[ref]: http://x.example "T"', '',
+    '***', '- [ ] task\n- [x] done', '', 'Term\n---',
+  ].join('\n'),
+  inline: 'A **bold** _em_ ~~del~~ `code` [link](http://a.example "t") ![img](i.png) <b>x</b> ' +
+    'http://auto.example www.bare.example \\*escaped\\* [ref] <mail@x.example>  \nbreak ' +
+    '***both*** __under__ *a*b* `` `tick` `` &amp; &copy;',
+  interrupting: 'para\n# heading\npara\n> quote\npara\n```\nfence\n```\npara\n- list\n\n1) one\n2) two',
+  setext: [
+    'Title\n===', 'Two\nlines\n---\n', 'Spaced under\n   ===   \n\nafter', 'Blank then\n\n===',
+    'Blank with spaces\n  \n---', 'Four spaces\n    ===', 'Not under\n=== x', 'List\n- a\n---',
+    '> quoted\n===', 'Tab under\n---\t\nnext', '[d]: http://d.example\nAfter def\n===',
+  ].join('\n\n'),
+  manyParagraphs: Array.from({ length: 300 }, (_, i) => `Paragraph ${i} with *em* and \`c\`.\n`).join('\n'),
+};
+
+describe('marked fast paths', () => {
+  it.each(Object.entries(documents))('%s renders exactly as untouched marked does', (_, text) => {
+    const expected = new untouched.Marked({ gfm: true, breaks: false }).parse(text, { async: false });
+    const fast = new Marked({ gfm: true, breaks: false, tokenizer: fastTokenizer });
+    expect(fast.parse(text, { async: false })).toBe(expected);
+  });
+
+  it('matches from the start of every text, whatever matched before', () => {
+    const hr = Lexer.rules.block.gfm.hr;
+    expect(hr.sticky).toBe(true);
+    expect(hr.exec('---\nrest')?.[0]).toBe('---\n');
+    expect(hr.exec('text\n---\n')).toBeNull();
+    expect(hr.test('***')).toBe(true);
+    expect('x'.split(hr)).toEqual(['x']);
+  });
+});
