@@ -71,8 +71,10 @@ describe('first start with an empty home', () => {
   });
 
   it('answers md_read_folder with the book record of a real folder', async () => {
-    // Byte 1 MiB of big.md falls inside "あ" (3 bytes): the kept text ends with U+FFFD.
-    const big = Buffer.concat([Buffer.from('# 大きい\n'), Buffer.alloc(MiB - 11, 'x'), Buffer.from('あいう')]);
+    // The 12-byte heading and the x's fill MiB - 1 bytes, so the cut at 1 MiB keeps only the first
+    // byte of "あ" (3 bytes): the kept text ends with U+FFFD.
+    const head = Buffer.from('# 大きい\n');
+    const big = Buffer.concat([head, Buffer.alloc(MiB - 1 - head.length, 'x'), Buffer.from('あいう')]);
     const folder = makeFolder(profile.root, 'book', {
       'b.md': '# B', 'A.md': '# A', 'a10.md': '# A10', 'a2.md': '# A2', 'x.MD': 'x',
       'empty.md': '', 'bad.md': Buffer.from([0x23, 0x20, 0xff, 0xfe, 0x0a]), 'big.md': big,
@@ -95,7 +97,7 @@ describe('first start with an empty home', () => {
     assert.equal(byName['bad.md'].content, '> ⚠ 読み込みエラー: stream did not contain valid UTF-8');
     assert.deepEqual(Object.keys(byName['big.md']), ['name', 'path', 'content', 'truncated']);
     assert.equal(byName['big.md'].truncated, true);
-    const expected = big.subarray(0, MiB - 2).toString('utf8') + '\uFFFD' + NOTICE;
+    const expected = big.subarray(0, MiB - 1).toString('utf8') + '\uFFFD' + NOTICE;
     assert.equal(byName['big.md'].content.length, expected.length);
     assert.ok(byName['big.md'].content === expected, 'the truncated text arrives whole, ending in U+FFFD and the notice');
   });
