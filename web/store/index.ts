@@ -7,6 +7,7 @@ export {
   setFont,
   resetFonts,
   initStore,
+  emptyBook,
   type BookState,
   type Modals,
 } from './store';
@@ -14,6 +15,7 @@ export {
   FONT_DEFAULTS,
   FONT_RANGES,
   SETTINGS_KEYS,
+  defaultSettings,
   clampSetting,
   sanitizeFontName,
   type Settings,

@@ -31,9 +31,9 @@ export interface Modals {
   font: boolean;
 }
 
-export const store = reactive({
-  settings: defaultSettings(),
-  book: {
+/** The book state before anything is loaded. */
+export function emptyBook(): BookState {
+  return {
     folder: '',
     files: [],
     activeId: '',
@@ -41,7 +41,12 @@ export const store = reactive({
     error: '',
     warnings: [],
     progress: { done: 0, total: 0 },
-  } as BookState,
+  };
+}
+
+export const store = reactive({
+  settings: defaultSettings(),
+  book: emptyBook(),
   modals: { font: false } as Modals,
 });
 

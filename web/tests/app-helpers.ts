@@ -1,7 +1,6 @@
 // A stand-in for window.api, the page's one boundary to the host, and a fresh store per test.
 import { vi } from 'vitest';
-import { store } from '../store';
-import { FONT_DEFAULTS } from '../store';
+import { defaultSettings, emptyBook, store } from '../store';
 import type { LoadResult } from '../store';
 
 export interface FakeApi {
@@ -55,24 +54,8 @@ export function installFakeApi(stored: Record<string, unknown> | Error = {}): Fa
 }
 
 export function resetStore(): void {
-  Object.assign(store.settings, {
-    theme: '',
-    darkMode: true,
-    sidebarMinified: false,
-    lastFolder: '',
-    restoreLastFolder: true,
-    hasOpenedFolder: false,
-    ...FONT_DEFAULTS,
-  });
-  Object.assign(store.book, {
-    folder: '',
-    files: [],
-    activeId: '',
-    loading: false,
-    error: '',
-    warnings: [],
-    progress: { done: 0, total: 0 },
-  });
+  Object.assign(store.settings, defaultSettings());
+  Object.assign(store.book, emptyBook());
   store.modals.font = false;
   document.documentElement.className = 'kv-dark';
 }
