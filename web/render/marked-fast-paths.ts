@@ -42,14 +42,14 @@ export function anchorMarkedRules(): void {
 }
 
 // The setext heading rule ("Title" over "===") is the slowest block rule there and is tried on
-// every paragraph. It can only match when an underline line comes before the paragraph's first
-// blank line, which two plain searches tell cheaply; only then does marked's own rule run.
-const BLANK_LINE = /\n[ \t]*(?:\n|$)/;
-const UNDERLINE = /\n {0,3}(?:=+|-+)[ \t]*(?:\n|$)/;
+// every paragraph. Its text cannot run past a blank line, a heading line or a quote line, so it
+// can only match when an underline line comes first; one plain search tells, and only then does
+// marked's own rule run. The search stops at the first such line, so a file without blank lines
+// is not read to its end for every paragraph.
+const FIRST_STOP_LINE = /\n(?:( {0,3}(?:=+|-+)[ \t]*(?:\n|$))|[ \t]*(?:\n|$)| {0,3}(?:#{1,6}(?:[ \t\n]|$)|>))/;
 
 function mayBeSetextHeading(src: string): boolean {
-  const blank = src.search(BLANK_LINE);
-  return UNDERLINE.test(blank < 0 ? src : src.slice(0, blank + 1));
+  return FIRST_STOP_LINE.exec(src)?.[1] !== undefined;
 }
 
 /** Tokenizer overrides for a Marked instance: false hands over to marked's own rule,

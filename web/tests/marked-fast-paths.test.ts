@@ -31,6 +31,7 @@ const documents: Record<string, string> = {
     'Title\n===', 'Two\nlines\n---\n', 'Spaced under\n   ===   \n\nafter', 'Blank then\n\n===',
     'Blank with spaces\n  \n---', 'Four spaces\n    ===', 'Not under\n=== x', 'List\n- a\n---',
     '> quoted\n===', 'Tab under\n---\t\nnext', '[d]: http://d.example\nAfter def\n===',
+    'Heading between\n# h\nthen\n===', 'Quote between\n> q\n---', 'Hashes #no heading\n#tag\n===',
   ].join('\n\n'),
   manyParagraphs: Array.from({ length: 300 }, (_, i) => `Paragraph ${i} with *em* and \`c\`.\n`).join('\n'),
 };
