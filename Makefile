@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 PREFIX    ?= $(HOME)/.local
 JOBS      ?= $(shell nproc)
 
-.PHONY: deps build run test test-host test-web typecheck test-e2e bench install clean
+.PHONY: deps build run test test-host test-web typecheck test-e2e bench install package clean
 
 deps:
 	@scripts/install-deps
@@ -43,6 +43,10 @@ bench: build
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# The Debian package, written into the build folder; cpack prints its path.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD_DIR) assets-build
