@@ -385,6 +385,20 @@ describe('sanitising', () => {
     expect(doc.textContent).toContain('after');
   });
 
+  // (A <style> inside <svg> is checked in the real window: happy-dom's parser drops all after it.)
+  it('removes style elements and popovers, and keeps style attributes', () => {
+    const html = body(
+      [
+        '<style>body { display: none }</style>',
+        '',
+        '<div popover id="p" style="color: red; text-align: center; width: 50%">x</div>',
+        '<button popovertarget="p" popovertargetaction="show">b</button>',
+      ].join('\n'),
+    );
+    expect(html).not.toMatch(/<style|display: none|popover/);
+    expect(dom(html).querySelector('div')!.getAttribute('style')).toBe('color: red; text-align: center; width: 50%');
+  });
+
   it("keeps the renderer's own attributes", () => {
     const doc = dom(render('# T\n\n[e](https://e.com)\n\n```mermaid\ngraph TD\n```').html);
     expect(doc.querySelector('a.kv-link-external')?.getAttributeNames()).toEqual([
