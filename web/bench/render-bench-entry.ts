@@ -2,10 +2,10 @@
 // the sanitiser it times are the very instances the renderer uses. The DOM fix comes first: the
 // sanitiser reads the DOM's getters when it is created.
 import '../tests/render-dom-shim';
-import DOMPurify from 'dompurify';
 import { Marked } from 'marked';
 import { hljs } from '../render/highlight';
 import { renderFiles } from '../render/index';
+import { purifier as DOMPurify } from '../render/sanitize';
 
 /** marked with its stock rules and the renderer's options, for the baseline. */
 export const plainMarked = new Marked({ gfm: true, breaks: false });

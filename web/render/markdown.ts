@@ -4,8 +4,10 @@
 import { Marked, Parser, setOptions, type Tokens, type Token } from 'marked';
 import { anchorMarkedRules, fastTokenizer } from './marked-fast-paths';
 import { hljs } from './highlight';
-import { escapeHtml, slugify } from './slug';
+import { OWN_ID_ATTR, OWN_ID_MARK } from './sanitize';
+import { escapeHtml, fileAnchorId, slugify } from './slug';
 import type { HeadingEntry } from './types';
+import { UniqueIds } from './unique-ids';
 
 const MARKED_OPTIONS = { gfm: true, breaks: false } as const;
 
@@ -16,7 +18,7 @@ anchorMarkedRules();
 /** Heading state of the file being parsed; parsing is synchronous, so one slot suffices. */
 interface FileContext {
   fileSlug: string;
-  usedIds: Set<string>;
+  ids: UniqueIds;
   headings: HeadingEntry[];
 }
 let current: FileContext | null = null;
@@ -25,21 +27,14 @@ function inline(tokens: Token[]): string {
   return Parser.parseInline(tokens);
 }
 
-function headingId(ctx: FileContext, text: string): string {
-  const base = `${ctx.fileSlug}--${slugify(text)}`;
-  let id = base;
-  for (let n = 2; ctx.usedIds.has(id); n++) id = `${base}-${n}`;
-  ctx.usedIds.add(id);
-  return id;
-}
-
 function heading(token: Tokens.Heading): string {
   const ctx = current!;
   const level = token.depth;
-  const id = headingId(ctx, token.text);
+  const id = ctx.ids.claim(`${ctx.fileSlug}--${slugify(token.text)}`);
   ctx.headings.push({ id, text: token.text, level });
+  // The mark tells the sanitiser that this id is the renderer's own (it leaves with the mark).
   return (
-    `<h${level} id="${id}" class="kv-heading kv-h${level}">` +
+    `<h${level} ${OWN_ID_ATTR}="${OWN_ID_MARK}" id="${id}" class="kv-heading kv-h${level}">` +
     `<a class="kv-anchor" href="#${id}" aria-hidden="true">#</a>${inline(token.tokens)}</h${level}>\n`
   );
 }
@@ -105,9 +100,11 @@ function table(token: Tokens.Table): string {
 
 const parser = new Marked({ ...MARKED_OPTIONS, renderer: { heading, code, link, table }, tokenizer: fastTokenizer });
 
-/** Parses one document; the headings are collected in order with ids unique within the file. */
+/** Parses one document; the headings are collected in order with ids unique within the file and
+ *  different from the file's anchor id (a heading "__file__" gets "-2"). */
 export function markdownToHtml(content: string, fileSlug: string): { html: string; headings: HeadingEntry[] } {
-  const ctx: FileContext = { fileSlug, usedIds: new Set(), headings: [] };
+  const ctx: FileContext = { fileSlug, ids: new UniqueIds(), headings: [] };
+  ctx.ids.reserve(fileAnchorId(fileSlug));
   const outer = current;
   current = ctx;
   try {

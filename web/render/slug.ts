@@ -26,6 +26,21 @@ export function slugifyFileName(name: unknown): string {
   return slugify(String(name).replace(MD_SUFFIX, ''));
 }
 
+/** Ids that come from a document's own HTML are moved under this prefix when sanitising. */
+export const DOCUMENT_ID_PREFIX = 'user-content-';
+
+/** The slug a file's ids begin with: its file slug, with an underscore in front when the ids would
+ *  otherwise begin like an id from a document's HTML, so the two kinds can never be equal. */
+export function fileIdSlug(name: unknown): string {
+  const slug = slugifyFileName(name);
+  return slug === 'user-content' || slug.startsWith(DOCUMENT_ID_PREFIX) ? `_${slug}` : slug;
+}
+
+/** The id of a file's anchor element. */
+export function fileAnchorId(slug: string): string {
+  return `${slug}--__file__`;
+}
+
 const HTML_ESCAPES: Record<string, string> = {
   '&': '&amp;',
   '<': '&lt;',

@@ -20,6 +20,8 @@ export interface RenderedFile extends BookFile {
   fileId: string;
   html: string;
   headings: HeadingEntry[];
+  /** Present when the Markdown could not be rendered and the text is shown as it is. */
+  renderFailed?: true;
 }
 
 export interface NavEntry {

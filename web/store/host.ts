@@ -47,10 +47,21 @@ export function errorText(err: unknown): string {
   return String(err);
 }
 
+// JSON.stringify writes half of a surrogate pair as an escape (\ud800) and never escapes a whole
+// pair, so each such escape in its text is a lone surrogate. The host reads the text as UTF-8 and
+// cannot decode one, which would lose the whole call; it gets U+FFFD in its place instead, as a
+// text decoder would give. An escape after an escaped backslash ("\\ud800") is plain text.
+const LONE_SURROGATE_ESCAPE = /(?<!\\)((?:\\\\)*)\\u[dD][89a-fA-F][0-9a-fA-F]{2}/g;
+
+/** The call as the host receives it: JSON text holding well-formed Unicode only. */
+function callText(cmd: string, args: Record<string, unknown>): string {
+  return JSON.stringify({ cmd, args }).replace(LONE_SURROGATE_ESCAPE, '$1\\ufffd');
+}
+
 /** Calls a host command or platform operation; rejects with the host's error string. */
 export async function hostCall<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   try {
-    const text = await handler().postMessage(JSON.stringify({ cmd, args }));
+    const text = await handler().postMessage(callText(cmd, args));
     return JSON.parse(text as string) as T;
   } catch (err) {
     throw errorText(err);

@@ -252,6 +252,22 @@ describe('loadBook', () => {
     expect(store.book.activeId).toBe(store.book.files[0].fileId);
   });
 
+  it("adds a notice after the folder's warnings for each file shown as text", async () => {
+    const w = await start();
+    const record = bookOf('/deep', 3, ['ファイル数が 200 を超えるため、先頭 200 件のみ読み込みました（全 201 件中）']);
+    record.files![1] = { name: '深い引用.md', path: '/deep/深い引用.md', content: '>'.repeat(50_000) };
+    api.selectFolder.mockResolvedValue(record);
+    api.fire('menu:open-folder');
+    await settle();
+    expect(text('.kv-banner-warn')).toEqual([
+      'ファイル数が 200 を超えるため、先頭 200 件のみ読み込みました（全 201 件中）',
+      '「深い引用.md」は Markdown として表示できないため、テキストのまま表示しました',
+    ]);
+    expect(w.findAll('section.kv-file')).toHaveLength(3);
+    expect(w.findAll('.kv-book h1.kv-heading')).toHaveLength(2);
+    expect(record.warnings).toHaveLength(1);
+  });
+
   it('leaves no current place for an empty book', async () => {
     await start();
     store.book.activeId = 'stale';

@@ -89,6 +89,21 @@ describe('plain operations', () => {
   });
 });
 
+describe('text sent to the host', () => {
+  it.each<[string, Record<string, unknown>, Record<string, unknown>]>([
+    ['a lone high surrogate', { s: '\ud800x' }, { s: '\ufffdx' }],
+    ['a lone low surrogate at the end', { s: 'x\udfff' }, { s: 'x\ufffd' }],
+    ['a lone high surrogate before a pair', { s: '\ud800\ud83d\ude00' }, { s: '\ufffd\ud83d\ude00' }],
+    ['halves in a key and in nested values', { '\udc00k': ['a\ud83d', { t: '\ude00b' }] }, { '\ufffdk': ['a\ufffd', { t: '\ufffdb' }] }],
+    ['a backslash before a lone surrogate', { s: '\\\ud800' }, { s: '\\\ufffd' }],
+    ['whole pairs and the written-out text \\ud800', { s: '😀 \\ud800 \\\\ud800' }, { s: '😀 \\ud800 \\\\ud800' }],
+  ])('is well-formed: %s', async (_, patch, received) => {
+    host.handlers.db_save_settings = ({ patch }) => patch;
+    await api.saveSettings(patch);
+    expect(host.calls[0].args).toEqual({ patch: received });
+  });
+});
+
 describe('openExternal', () => {
   it.each([['https://example.com/a'], ['HTTP://EXAMPLE.COM'], ['HtTpS://x.y']])('opens %j', async (url) => {
     host.handlers['platform:open_url'] = () => null;

@@ -54,7 +54,7 @@ beforeEach(() => {
   api = installFakeApi();
   scrolled = [];
   vi.spyOn(HTMLElement.prototype, 'scrollIntoView').mockImplementation(function (this: HTMLElement) {
-    scrolled.push(this.id);
+    scrolled.push(this.id || `name=${this.getAttribute('name')}`);
   });
   vi.mocked(renderDiagrams).mockClear();
   vi.mocked(rerenderDiagrams).mockClear();
@@ -89,6 +89,21 @@ describe('MdBook clicks', () => {
     expect(click(text)).toBe(true);
     expect(scrolled).toEqual(ids);
     expect(api.openExternal).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    ['"#x" to the document\'s own id x', 'x', ['user-content-x']],
+    ['"#y" to the document\'s own anchor named y', 'y', ['name=user-content-y']],
+    ['a bare heading slug past a document id with the same ending', 's', ['c--setup']],
+    ['the moved id written out', 'ux', ['user-content-x']],
+  ])('jumps for %s', (_, text, ids) => {
+    const raw = renderFile({
+      name: 'c.md',
+      content: '<span id="q--setup"></span> <a name="y"></a> <b id="x"></b>\n\n[x](#x) [y](#y) [s](#setup) [ux](#user-content-x)\n\n## Setup',
+    });
+    mountBook([raw]);
+    expect(click(text)).toBe(true);
+    expect(scrolled).toEqual(ids);
   });
 
   it.each([

@@ -129,13 +129,13 @@ describe('renderFile', () => {
     ]);
   });
 
-  it('lets a heading named __file__ share the file anchor id, the anchor coming first', () => {
-    const out = render('# __file__');
-    expect(out.headings[0].id).toBe(out.fileId);
+  it('gives a heading named __file__ an id of its own after the file anchor', () => {
+    const out = render('# __file__\n\n# __file__');
     const ids = Array.from(dom(out.html).querySelectorAll('[id]'), (el) => [el.tagName, el.id]);
     expect(ids).toEqual([
       ['A', 'doc--__file__'],
-      ['H1', 'doc--__file__'],
+      ['H1', 'doc--__file__-2'],
+      ['H1', 'doc--__file__-3'],
     ]);
   });
 
@@ -183,6 +183,146 @@ describe('renderFile', () => {
     expect(body('| only |\n|---|')).toBe(
       '<div class="kv-table-wrap"><table class="kv-table"><thead><tr><th align="left">only</th></tr></thead><tbody></tbody></table></div>\n',
     );
+  });
+});
+
+describe('heading id numbering', () => {
+  // Numbering as it has always been: for every heading, count from 2 until an id is free.
+  function countingFromTwo(fileId: string, bases: string[]): string[] {
+    const used = new Set([fileId]);
+    return bases.map((base) => {
+      let id = base;
+      for (let n = 2; used.has(id); n++) id = `${base}-${n}`;
+      used.add(id);
+      return id;
+    });
+  }
+
+  it.each([
+    [['Intro', 'Intro', 'Intro 2']],
+    [['Intro', 'Intro 2', 'Intro']],
+    [['a 2', 'a', 'a', 'a']],
+    [['a', 'a', 'a 3', 'a', 'a']],
+    [['a-2', 'a', 'a', 'a-2', 'a 2', 'a 2 2', 'a']],
+    [['x', 'x 2', 'x 2', 'x', 'x 3', 'x', 'x 2 2', 'x 2']],
+    [['__file__', '__file__', '__file__ 2']],
+    [['設定', '設定', '設定 2', '設定']],
+  ])('%j numbers as counting from 2 does', (texts) => {
+    const out = render(texts.map((t) => `## ${t}`).join('\n\n'));
+    const bases = texts.map((t) => `doc--${slugify(t)}`);
+    expect(out.headings.map((h) => h.id)).toEqual(countingFromTwo(out.fileId, bases));
+  });
+
+  it('looks up each id a bounded number of times, however many headings repeat', () => {
+    const count = 3000;
+    const has = Set.prototype.has;
+    let lookups = 0;
+    Set.prototype.has = function (this: Set<unknown>, value: unknown) {
+      lookups++;
+      return has.call(this, value);
+    };
+    let out;
+    try {
+      out = render('# a\n'.repeat(count));
+    } finally {
+      Set.prototype.has = has;
+    }
+    expect(out.headings.at(-1)!.id).toBe(`doc--a-${count}`);
+    // Counting from 2 for every heading takes count² / 2 (4.5 million) lookups.
+    expect(lookups).toBeLessThan(20 * count);
+  });
+});
+
+describe('ids from a document', () => {
+  const ids = (html: string) => Array.from(dom(html).querySelectorAll('[id]'), (el) => el.id);
+
+  it("moves ids and names from the document's HTML under user-content-", () => {
+    const out = render(
+      [
+        '# Intro',
+        '',
+        '<a id="zz-target--__file__"></a> <a name="n">n</a> <a id="user-content-kept">k</a>',
+        '',
+        '<h1 id="doc--intro" class="kv-heading kv-h1">fake</h1>',
+        '',
+        '<h2 data-kv-own="guess" id="doc--x">forged mark</h2>',
+      ].join('\n'),
+    );
+    expect(ids(out.html)).toEqual([
+      'doc--__file__',
+      'doc--intro',
+      'user-content-zz-target--__file__',
+      'user-content-user-content-kept',
+      'user-content-doc--intro',
+      'user-content-doc--x',
+    ]);
+    expect(dom(out.html).querySelector('a[name]')!.getAttribute('name')).toBe('user-content-n');
+    expect(out.html).not.toContain('data-kv-own');
+    expect(out.headings.map((h) => h.id)).toEqual(['doc--intro']);
+  });
+
+  it('moves references to those ids along, and leaves link addresses to the book view', () => {
+    const doc = dom(
+      body(
+        [
+          '<label for="f">F</label><input id="f"> <td headers="h1 h2"></td>',
+          '',
+          '<svg><defs><linearGradient id="g"></linearGradient><path id="p" d="M0 0"></path></defs>' +
+            '<rect fill="url(#g)" stroke="url( \'#g\' )"></rect><text><textPath href="#p">t</textPath></text></svg>',
+          '',
+          '<a href="#f">to f</a> <img src="m.png" usemap="#m">',
+        ].join('\n'),
+      ),
+    );
+    expect(doc.querySelector('label')!.getAttribute('for')).toBe('user-content-f');
+    expect(doc.querySelector('rect')!.getAttribute('fill')).toBe('url(#user-content-g)');
+    expect(doc.querySelector('rect')!.getAttribute('stroke')).toBe("url( '#user-content-g' )");
+    expect(doc.querySelector('textPath')!.getAttribute('href')).toBe('#user-content-p');
+    expect(doc.querySelector('a[href]')!.getAttribute('href')).toBe('#f');
+    expect(doc.querySelector('img')!.getAttribute('usemap')).toBe('#user-content-m');
+  });
+
+  it('never lets a file id begin like an id from a document', () => {
+    for (const [name, fileId] of [
+      ['user-content.md', '_user-content--__file__'],
+      ['User Content Notes.md', '_user-content-notes--__file__'],
+      ['user-contents.md', 'user-contents--__file__'],
+    ]) {
+      const out = renderFile({ name, content: '# A' });
+      expect([out.fileId, out.headings[0].id]).toEqual([fileId, fileId.replace('__file__', 'a')]);
+    }
+  });
+});
+
+describe('a book whose files give the same slug', () => {
+  it('gives every file ids of its own, in book order', async () => {
+    const names = ['A.md', 'a.md', 'a-2.md', 'B.md', 'b.MD'];
+    const out = await renderFiles(names.map((name) => ({ name, content: '# T' })));
+    expect(out.map((f) => [f.fileId, f.headings[0].id])).toEqual([
+      ['a--__file__', 'a--t'],
+      ['a-2--__file__', 'a-2--t'],
+      ['a-2-2--__file__', 'a-2-2--t'],
+      ['b--__file__', 'b--t'],
+      ['b-2--__file__', 'b-2--t'],
+    ]);
+    expect(out.map((f) => f.html.match(/id="([^"]+)"/)![1])).toEqual(out.map((f) => f.fileId));
+  });
+});
+
+describe('a file that cannot be rendered', () => {
+  it('shows its text as it is, and every other file renders', async () => {
+    const deep = '>'.repeat(50_000) + ' <img src=x onerror=alert(1)>';
+    const out = await renderFiles([
+      { name: 'a.md', content: '# A' },
+      { name: 'deep.md', path: '/b/deep.md', content: deep },
+      { name: 'c.md', content: '# C' },
+    ]);
+    expect(out.map((f) => f.headings.map((h) => h.id))).toEqual([['a--a'], [], ['c--c']]);
+    expect(out.map((f) => f.renderFailed)).toEqual([undefined, true, undefined]);
+    expect(out[1]).toMatchObject({ name: 'deep.md', path: '/b/deep.md', fileId: 'deep--__file__' });
+    const block = dom(out[1].html).querySelector('pre.kv-plain-text')!;
+    expect(block.textContent).toBe(deep);
+    expect(dom(out[1].html).querySelector('img')).toBeNull();
   });
 });
 
@@ -243,6 +383,20 @@ describe('sanitising', () => {
     expect(doc.querySelector('img')?.getAttribute('src')).toBe('x.png');
     expect(doc.querySelector('a')?.textContent).toBe('j');
     expect(doc.textContent).toContain('after');
+  });
+
+  // (A <style> inside <svg> is checked in the real window: happy-dom's parser drops all after it.)
+  it('removes style elements and popovers, and keeps style attributes', () => {
+    const html = body(
+      [
+        '<style>body { display: none }</style>',
+        '',
+        '<div popover id="p" style="color: red; text-align: center; width: 50%">x</div>',
+        '<button popovertarget="p" popovertargetaction="show">b</button>',
+      ].join('\n'),
+    );
+    expect(html).not.toMatch(/<style|display: none|popover/);
+    expect(dom(html).querySelector('div')!.getAttribute('style')).toBe('color: red; text-align: center; width: 50%');
   });
 
   it("keeps the renderer's own attributes", () => {

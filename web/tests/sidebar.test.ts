@@ -2,8 +2,9 @@ import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { mount } from '@vue/test-utils';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import Sidebar from '../components/Sidebar.vue';
+import { scrollToShow } from '../components/scrollToShow';
 import type { NavEntry } from '../render';
 
 const h = (id: string, level: number, text = id) => ({ id, level, text });
@@ -27,6 +28,7 @@ const isUnfolded = (w: ReturnType<typeof mountSidebar>, id: string) =>
 
 afterEach(() => {
   document.body.innerHTML = '';
+  vi.restoreAllMocks();
 });
 
 describe('Sidebar folding', () => {
@@ -116,6 +118,62 @@ describe('Sidebar marks and empty state', () => {
     expect(w.get('.kv-empty p').text()).toBe('フォルダ未読み込み');
     await w.get('.kv-empty button').trigger('click');
     expect(w.emitted('open-folder')).toHaveLength(1);
+  });
+});
+
+describe('scrollToShow', () => {
+  const list = { top: 100, bottom: 300 };
+  it.each([
+    ['inside', { top: 120, bottom: 140 }, 0],
+    ['on both edges', { top: 100, bottom: 300 }, 0],
+    ['below', { top: 310, bottom: 330 }, 30],
+    ['partly below', { top: 290, bottom: 310 }, 10],
+    ['above', { top: 40, bottom: 60 }, -60],
+    ['partly above', { top: 90, bottom: 110 }, -10],
+    ['taller than the list, below it', { top: 250, bottom: 550 }, 150],
+  ])('an item %s scrolls by %i', (_, item, delta) => {
+    expect(scrollToShow(list, item)).toBe(delta);
+  });
+});
+
+describe('Sidebar following the current entry', () => {
+  // Thirty folded files, each button 20 px high, in a list showing 200 px from y = 100.
+  const files: NavEntry[] = Array.from({ length: 30 }, (_, i) => ({
+    id: `f${i}--__file__`,
+    name: `f${i}.md`,
+    headings: [h(`f${i}--h`, 1)],
+  }));
+  function layOut() {
+    vi.spyOn(Element.prototype, 'getBoundingClientRect').mockImplementation(function (this: Element) {
+      const list = this.closest('.kv-sidebar-body')!;
+      if (this === list) return { top: 100, bottom: 300 } as DOMRect;
+      const index = files.findIndex((f) => f.id === this.getAttribute('data-nav-id'));
+      const top = 100 + 20 * index - list.scrollTop;
+      return { top, bottom: top + 20 } as DOMRect;
+    });
+  }
+
+  it('scrolls the least that shows a new current entry, and leaves a hand-scrolled list alone until the next one', async () => {
+    const w = mountSidebar({ nav: files, activeId: files[0].id });
+    layOut();
+    const list = w.get('.kv-sidebar-body').element;
+    const current = async (i: number) => {
+      await w.setProps({ activeId: files[i].id });
+      return list.scrollTop;
+    };
+    expect(await current(3)).toBe(0);
+    expect(await current(20)).toBe(220);
+
+    list.scrollTop = 0;
+    expect(await current(20)).toBe(0);
+    await w.get('[data-nav-id="f1--__file__"] .kv-nav-caret').trigger('click');
+    expect(list.scrollTop).toBe(0);
+
+    expect(await current(21)).toBe(240);
+    expect(await current(2)).toBe(40);
+    // A heading of a folded file has no entry to show.
+    await w.setProps({ activeId: 'f29--h' });
+    expect(list.scrollTop).toBe(40);
   });
 });
 
