@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -197,6 +198,38 @@ TEST(FolderReader, UnreadableFilesBecomeErrorEntriesAndStillCount) {
         at = start;
     }
     EXPECT_EQ(answer, expected);
+}
+
+// Between the listing and the read an entry can be swapped for something that is not a
+// regular file; reading must neither wait on a FIFO nor read a device without end.
+TEST(FolderReader, ListedNamesThatAreNoLongerRegularFilesBecomeErrorEntries) {
+    TempDir dir;
+    write_file(dir / "regular.md", "# R");
+    ASSERT_EQ(mkfifo((dir / "fifo.md").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.md");
+    fs::create_symlink(dir / "regular.md", dir / "link.md");
+    fs::create_directory(dir / "folder.md");
+
+    const int folder_fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder_fd, 0);
+    BookRecord book;
+    book.folder = dir.path();
+    read_listed_files(folder_fd, {"fifo.md", "zero.md", "link.md", "folder.md", "regular.md", "gone.md"}, book);
+    close(folder_fd);
+
+    const std::string not_regular = "> ⚠ 読み込みエラー: not a regular file";
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"fifo.md", not_regular}, {"zero.md", not_regular}, {"link.md", not_regular},
+        {"folder.md", not_regular}, {"regular.md", "# R"},
+        {"gone.md", "> ⚠ 読み込みエラー: No such file or directory (os error 2)"},
+    };
+    ASSERT_EQ(book.files.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(book.files[i].name, expected[i].first);
+        EXPECT_EQ(book.files[i].content, expected[i].second) << expected[i].first;
+        EXPECT_FALSE(book.files[i].truncated) << expected[i].first;
+    }
+    EXPECT_TRUE(book.warnings.empty());
 }
 
 TEST(FolderReader, UnlistableFolder) {
