@@ -28,8 +28,10 @@ TEST(JsonInput, NestingIsBoundedBeforeAValueIsBuilt) {
          }) {
         const JsonInput input = parse_json_input(c.text);
         EXPECT_EQ(input.status, c.status) << c.text.substr(0, 30) << " (" << c.text.size() << " bytes)";
-        if (c.status != Status::ok) EXPECT_TRUE(input.value.is_null());
     }
+    // What lies within the limit stays, so that a message can name it.
+    EXPECT_EQ(parse_json_input("{\"cmd\":\"x\",\"args\":" + arrays(300) + "}").value.at("cmd"), "x");
+    EXPECT_TRUE(parse_json_input(std::string(100000, '[')).value.is_null());
 }
 
 TEST(JsonInput, NumbersBeyondTheRangeOfADoubleAreClampedNotFatal) {

@@ -133,7 +133,6 @@ JsonInput parse_bounded(std::string_view text, bool& number_overflow) {
         input.problem = problem_text(error);
         number_overflow = error.id == kNumberOverflow;
     }
-    if (input.status != JsonInput::Status::ok) input.value = nullptr;
     return input;
 }
 

@@ -15,7 +15,9 @@ inline constexpr int kMaxJsonDepth = 256;
 struct JsonInput {
     enum class Status {
         ok,        // `value` holds the parsed value
-        too_deep,  // valid or not, the text nests deeper than kMaxJsonDepth
+        too_deep,  // the text nests deeper than kMaxJsonDepth; `value` holds what lies within
+                   // the limit (deeper containers left out), fit only to name things in a
+                   // message, or null when the text is not valid JSON either
         invalid,   // not JSON text; `problem` says why
     };
     Status status = Status::invalid;
