@@ -9,6 +9,9 @@ using nlohmann::json;
 
 std::string arrays(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
 
+// The page's message as the bridge hands it over: a JSON string literal.
+std::string literal(const std::string& text) { return json(text).dump(); }
+
 TEST(BridgeCall, DecodesCommandAndArguments) {
     struct Case {
         std::string text;
@@ -24,7 +27,7 @@ TEST(BridgeCall, DecodesCommandAndArguments) {
              {R"({"cmd":"x","args":{"a":)" + arrays(254) + "}}", "x", {{"a", json::parse(arrays(254))}}},
          }) {
         std::string error;
-        const std::optional<BridgeCall> call = parse_bridge_call(c.text, error);
+        const std::optional<BridgeCall> call = parse_bridge_call(literal(c.text), error);
         ASSERT_TRUE(call) << c.text.substr(0, 60) << ": " << error;
         EXPECT_EQ(call->cmd, c.cmd);
         EXPECT_EQ(call->args, c.args);
@@ -35,15 +38,22 @@ TEST(BridgeCall, RejectionsNameTheRealCause) {
     struct Case {
         std::string text;
         std::string error;  // the whole text, or its beginning when it ends with "…"
+        bool literal = false;  // `text` is the message literal itself
     };
     for (const Case& c : std::initializer_list<Case>{
              {R"({"cmd":"db_save_settings","args":{"patch":{"s":"\ud800x"}}})",
               "bridge: the call is not valid JSON text (parse error at line 1, column 55: syntax error while "
               "parsing value - invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF; "
               "last read: '\"\\ud800x')"},
-             {"{\"cmd\":\"db_save_settings\",\"args\":{\"patch\":{\"s\":\"\xED\xA0\x80\"}}}",
-              "bridge: the call is not valid JSON text (…"},
+             // A lone surrogate in the message itself, and bytes that are not UTF-8.
+             {R"("{\"cmd\":\"db_save_settings\",\"args\":{\"patch\":{\"s\":\"\ud800x\"}}}")",
+              "bridge: the call is not valid JSON text (parse error at line 1, column 67: syntax error while "
+              "parsing value - invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF; "
+              "last read: '\"{\\\"cmd\\\"…", true},
+             {"\"{\\\"cmd\\\":\\\"x\xED\xA0\x80\\\"}\"", "bridge: the call is not valid JSON text (…", true},
              {"", "bridge: the call is not valid JSON text (…"},
+             {"", "bridge: the call is not valid JSON text (…", true},
+             {"{}", "bridge: the call must be JSON text", true},
              {R"({"cmd":"db_save_settings","args":{"patch":)" + arrays(100000) + "}}",
               "bridge: the arguments of db_save_settings nest deeper than 256 levels"},
              {R"({"cmd":"x","args":{"a":)" + arrays(255) + "}}", "bridge: the arguments of x nest deeper than 256 levels"},
@@ -54,7 +64,7 @@ TEST(BridgeCall, RejectionsNameTheRealCause) {
              {R"({"cmd":"md_read_folder","args":[1]})", "bridge: the arguments of md_read_folder must be an object"},
          }) {
         std::string error;
-        EXPECT_FALSE(parse_bridge_call(c.text, error)) << c.text.substr(0, 60);
+        EXPECT_FALSE(parse_bridge_call(c.literal ? c.text : literal(c.text), error)) << c.text.substr(0, 60);
         if (c.error.ends_with("…"))
             EXPECT_TRUE(error.starts_with(c.error.substr(0, c.error.size() - 3))) << error;
         else

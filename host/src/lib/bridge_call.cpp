@@ -4,13 +4,27 @@
 
 namespace korvane {
 
-std::optional<BridgeCall> parse_bridge_call(std::string_view text, std::string& error) {
-    JsonInput input = parse_json_input(text);
+namespace {
+
+std::string not_json(const std::string& problem) {
+    return "bridge: the call is not valid JSON text (" + problem + ")";
+}
+
+}  // namespace
+
+std::optional<BridgeCall> parse_bridge_call(std::string_view message_literal, std::string& error) {
+    JsonInput message = parse_json_input(message_literal);
+    if (message.status != JsonInput::Status::ok || !message.value.is_string()) {
+        error = message.status == JsonInput::Status::invalid ? not_json(message.problem) : "bridge: the call must be JSON text";
+        return std::nullopt;
+    }
+
+    JsonInput input = parse_json_input(message.value.get_ref<const std::string&>());
     nlohmann::json& call = input.value;
     const bool named = call.is_object() && call.contains("cmd") && call["cmd"].is_string();
 
     if (input.status == JsonInput::Status::invalid) {
-        error = "bridge: the call is not valid JSON text (" + input.problem + ")";
+        error = not_json(input.problem);
         return std::nullopt;
     }
     if (input.status == JsonInput::Status::too_deep) {

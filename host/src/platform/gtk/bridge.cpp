@@ -16,15 +16,16 @@ namespace {
 
 constexpr const char* kHandlerName = "korvane";
 
-// The message must be a string; its text is decoded by parse_bridge_call.
+// The message must be a string. It is taken as a JSON string literal, which keeps a lone
+// surrogate as an escape (its UTF-8 form would silently end there).
 std::optional<BridgeCall> parse_call(JSCValue* message, std::string& error) {
     if (!jsc_value_is_string(message)) {
         error = "bridge: the call must be JSON text";
         return std::nullopt;
     }
-    char* text = jsc_value_to_string(message);
-    std::optional<BridgeCall> call = parse_bridge_call(text ? std::string_view(text) : std::string_view(), error);
-    g_free(text);
+    char* literal = jsc_value_to_json(message, 0);
+    std::optional<BridgeCall> call = parse_bridge_call(literal ? std::string_view(literal) : std::string_view(), error);
+    g_free(literal);
     return call;
 }
 
