@@ -1,5 +1,11 @@
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +203,109 @@ TEST(FolderReader, UnreadableFilesBecomeErrorEntriesAndStillCount) {
         at = start;
     }
     EXPECT_EQ(answer, expected);
+}
+
+// Between the listing and the read an entry can be swapped for something that is not a
+// regular file; reading must neither wait on a FIFO nor read a device without end.
+TEST(FolderReader, ListedNamesThatAreNoLongerRegularFilesBecomeErrorEntries) {
+    TempDir dir;
+    write_file(dir / "regular.md", "# R");
+    ASSERT_EQ(mkfifo((dir / "fifo.md").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir / "zero.md");
+    fs::create_symlink(dir / "regular.md", dir / "link.md");
+    fs::create_directory(dir / "folder.md");
+
+    const int folder_fd = open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder_fd, 0);
+    BookRecord book;
+    book.folder = dir.path();
+    read_listed_files(folder_fd, {"fifo.md", "zero.md", "link.md", "folder.md", "regular.md", "gone.md"}, book);
+    close(folder_fd);
+
+    const std::string not_regular = "> ⚠ 読み込みエラー: not a regular file";
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"fifo.md", not_regular}, {"zero.md", not_regular}, {"link.md", not_regular},
+        {"folder.md", not_regular}, {"regular.md", "# R"},
+        {"gone.md", "> ⚠ 読み込みエラー: No such file or directory (os error 2)"},
+    };
+    ASSERT_EQ(book.files.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(book.files[i].name, expected[i].first);
+        EXPECT_EQ(book.files[i].content, expected[i].second) << expected[i].first;
+        EXPECT_FALSE(book.files[i].truncated) << expected[i].first;
+    }
+    EXPECT_TRUE(book.warnings.empty());
+}
+
+// Runs `work` in a child process with a private view of the mounts in which `source` is
+// mounted over `target`, and hands back what it returns. None when the system does not allow
+// this (not root, or a container without the right to mount).
+std::optional<std::string> with_file_mounted_over(const fs::path& source, const fs::path& target,
+                                                  const std::function<std::string()>& work) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipe_fds[0]);
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            _exit(2);
+        const std::string text = work();
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = write(pipe_fds[1], text.data() + done, text.size() - done);
+            if (n <= 0) _exit(4);
+            done += static_cast<std::size_t>(n);
+        }
+        _exit(0);
+    }
+    close(pipe_fds[1]);
+    std::string text;
+    char buffer[65536];
+    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) return std::nullopt;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the child failed");
+    return text;
+}
+
+// Files in /proc are regular files of size 0 that hold text all the same, standing in for a
+// file that has grown since its status was taken. It is read only up to its share.
+TEST(FolderReader, AFileLargerThanItsStatusIsReadOnlyWithinItsShare) {
+    struct Case {
+        std::string what;
+        fs::path source;                    // mounted over z.md
+        std::vector<std::uint64_t> before;  // sizes of the files read before it
+        std::string expected;               // files, truncated flags and warnings
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"its own limit", "/proc/kallsyms", {5}, "2 files; z.md truncated; warnings:"},
+             {"the size budget", "/proc/self/maps",
+              {kMaxFileBytes, kMaxFileBytes, kMaxFileBytes, kMaxFileBytes, kMaxFileBytes,
+               kMaxFileBytes, kMaxFileBytes, kMaxFileBytes, kMaxFileBytes, kMaxFileBytes - 100},
+              "10 files; warnings: 合計サイズが 10MB を超えたため、10/11 ファイルで打ち切りました"},
+         }) {
+        if (c.source == "/proc/kallsyms" && test::read_file(c.source).size() <= kMaxFileBytes)
+            GTEST_SKIP() << c.source << " holds less than 1 MiB here";
+        TempDir dir;
+        for (std::size_t i = 0; i < c.before.size(); ++i) write_sized_file(dir / ("a" + std::to_string(i) + ".md"), c.before[i]);
+        write_file(dir / "z.md", "");
+        const std::optional<std::string> summary = with_file_mounted_over(c.source, dir / "z.md", [&] {
+            const BookRecord book = read_ok(dir.path());
+            std::string text = std::to_string(book.files.size()) + " files;";
+            for (const BookFile& file : book.files) {
+                if (file.truncated) text += " " + file.name + " truncated;";
+                if (file.truncated && file.content.size() != kMaxFileBytes + kNotice.size())
+                    text += " " + file.name + " holds " + std::to_string(file.content.size()) + " bytes;";
+            }
+            text += " warnings:";
+            for (const std::string& warning : book.warnings) text += " " + warning;
+            return text;
+        });
+        if (!summary) GTEST_SKIP() << "mounting over a file is not allowed here";
+        EXPECT_EQ(*summary, c.expected) << c.what;
+    }
 }
 
 TEST(FolderReader, UnlistableFolder) {

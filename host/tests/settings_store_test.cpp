@@ -1,3 +1,6 @@
+#include <cfloat>
+#include <functional>
+
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -122,18 +125,81 @@ TEST(SettingsStore, MergeIsShallowAndKeepsEverything) {
     }
 }
 
+// {"d": [[[…]]]} with `depth` levels in all, the outer object included.
+std::string nested(int depth) {
+    return "{\"d\": " + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+}
+
 TEST(SettingsStore, DamagedFilesReadAsEmptyAndStayUntilTheNextSave) {
     for (const std::string damaged : {std::string("[1, 2]"), std::string("true"), std::string("{\"a\": "),
                                       std::string("{\"a\": \"\xFF\xFE\"}"), std::string(),
-                                      std::string("\"text\""), std::string("null")}) {
+                                      std::string("\"text\""), std::string("null"),
+                                      nested(257), nested(100000)}) {
         Store store;
         fs::create_directories(store.data());
         write_file(store.file(), damaged);
         store.load();
-        EXPECT_EQ(db_get_settings(store.state), json::object()) << damaged;
-        EXPECT_EQ(read_file(store.file()), damaged) << damaged;
+        EXPECT_EQ(db_get_settings(store.state), json::object()) << damaged.substr(0, 40);
+        EXPECT_EQ(read_file(store.file()), damaged) << damaged.substr(0, 40);
         db_save_settings(store.state, {{"k", 1}});
-        EXPECT_EQ(read_file(store.file()), "{\n  \"k\": 1\n}") << damaged;
+        EXPECT_EQ(read_file(store.file()), "{\n  \"k\": 1\n}") << damaged.substr(0, 40);
+    }
+}
+
+TEST(SettingsStore, UsableFilesAtTheLimitsAreRead) {
+    Store store;
+    fs::create_directories(store.data());
+    write_file(store.file(), nested(256));
+    store.load();
+    EXPECT_EQ(db_get_settings(store.state).dump(), "{\"d\":" + std::string(255, '[') + std::string(255, ']') + "}");
+
+    // 64 MiB is the most a settings file may hold; one byte more makes it unusable.
+    const std::size_t limit = 64 * 1024 * 1024;
+    const std::string small = "{\"a\": 1}";
+    for (const std::size_t size : {limit, limit + 1}) {
+        write_file(store.file(), small + std::string(size - small.size(), ' '));
+        store.load();
+        const json expected = size == limit ? json{{"a", 1}} : json::object();
+        EXPECT_EQ(db_get_settings(store.state), expected) << size;
+    }
+}
+
+// A number beyond the range of a double is valid JSON: the rest of the file must survive it.
+TEST(SettingsStore, AnOverflowingNumberKeepsTheOtherKeys) {
+    Store store;
+    fs::create_directories(store.data());
+    write_file(store.file(), R"({"a": 1, "big": 1e999, "list": [-1e999, "1e999"]})");
+    store.load();
+    const json expected = {{"a", 1}, {"big", DBL_MAX}, {"list", {-DBL_MAX, "1e999"}}};
+    EXPECT_EQ(db_get_settings(store.state), expected);
+    db_save_settings(store.state, {{"b", 2}});
+    json saved = expected;
+    saved["b"] = 2;
+    EXPECT_EQ(json::parse(read_file(store.file())), saved);
+}
+
+// Something other than a regular file named settings.json: the program starts with empty
+// settings, saves answer as usual, and the thing itself is never written to or replaced.
+TEST(SettingsStore, SpecialFilesReadAsEmptyAndAreNeverWritten) {
+    const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> cases = {
+        {"folder", [](const fs::path& p) { fs::create_directory(p); write_file(p / "inside", "kept"); }},
+        {"fifo", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+        {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+    };
+    for (const auto& [what, make] : cases) {
+        Store store;
+        fs::create_directories(store.data());
+        make(store.file());
+        const fs::file_type type = fs::symlink_status(store.file()).type();
+        store.load();
+        EXPECT_EQ(db_get_settings(store.state), json::object()) << what;
+        EXPECT_EQ(db_save_settings(store.state, {{"k", 1}}), (json{{"k", 1}})) << what;
+
+        EXPECT_EQ(fs::symlink_status(store.file()).type(), type) << what;
+        if (type == fs::file_type::directory) EXPECT_EQ(read_file(store.file() / "inside"), "kept");
+        if (type == fs::file_type::symlink) EXPECT_EQ(fs::read_symlink(store.file()), "/dev/zero");
+        EXPECT_EQ(std::distance(fs::directory_iterator(store.data()), fs::directory_iterator()), 1)
+            << what << ": no temporary file is left";
     }
 }
 
@@ -147,6 +213,25 @@ TEST(SettingsStore, ReadOnlyFileStaysUnchangedWhileTheAnswerIsMerged) {
     EXPECT_EQ(db_save_settings(store.state, {{"c", 3}}), (json{{"a", 1}, {"b", 2}, {"c", 3}}));
     EXPECT_EQ(read_file(store.file()), "{\"a\": 1}");
     EXPECT_EQ(db_get_settings(store.state), (json{{"a", 1}, {"b", 2}, {"c", 3}}));
+}
+
+// The atomic write needs a temporary file in the data folder; when the folder is read-only but
+// settings.json is writable, the file is rewritten in place instead of the save being lost.
+TEST(SettingsStore, ReadOnlyFolderWithAWritableFileIsWrittenInPlace) {
+    Store store;
+    fs::create_directories(store.data());
+    write_file(store.file(), "{\"a\": 1}");
+    fs::permissions(store.file(), fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+    fs::permissions(store.data(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(store.dir / "share", fs::perms::others_exec, fs::perm_options::add);
+    test::run_unprivileged([&] {
+        load_settings(store.state, store.data());
+        db_save_settings(store.state, {{"b", 2}});
+        return std::string();
+    });
+    EXPECT_EQ(read_file(store.file()), "{\n  \"a\": 1,\n  \"b\": 2\n}");
+    EXPECT_EQ(std::distance(fs::directory_iterator(store.data()), fs::directory_iterator()), 1);
 }
 
 TEST(SettingsStore, RemovedDataFolderDropsTheWriteSilently) {

@@ -12,6 +12,7 @@
 #include "lib/json_text.h"
 #include "lib/natural_cmp.h"
 #include "lib/os_error.h"
+#include "lib/regular_file.h"
 #include "lib/utf8.h"
 
 namespace korvane {
@@ -23,49 +24,12 @@ struct DirCloser {
     ~DirCloser() { closedir(dir); }
 };
 
-struct FdCloser {
-    int fd;
-    ~FdCloser() {
-        if (fd >= 0) close(fd);
-    }
-};
-
 bool is_regular_entry(DIR* dir, const dirent* entry) {
     if (entry->d_type == DT_REG) return true;
     if (entry->d_type != DT_UNKNOWN) return false;
     struct stat st;
     if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
     return S_ISREG(st.st_mode);
-}
-
-// Reads up to EOF into `out`, which is sized for `expected` bytes first. Returns 0 or errno.
-int read_whole(int fd, std::uint64_t expected, std::string& out) {
-    out.resize(static_cast<std::size_t>(expected) + 1);  // one spare byte reveals growth
-    std::size_t used = 0;
-    for (;;) {
-        if (used == out.size()) out.resize(out.size() * 2);
-        const ssize_t got = read(fd, out.data() + used, out.size() - used);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        if (got == 0) break;
-        used += static_cast<std::size_t>(got);
-    }
-    out.resize(used);
-    return 0;
-}
-
-// One read request for the beginning of a large file; a short read is accepted, a failed one
-// leaves the beginning empty.
-std::string read_beginning(int fd) {
-    std::string head(kMaxFileBytes, '\0');
-    ssize_t got;
-    do {
-        got = read(fd, head.data(), head.size());
-    } while (got < 0 && errno == EINTR);
-    head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    return head;
 }
 
 std::string read_error(std::string_view detail) {
@@ -86,6 +50,11 @@ std::string replace_placeholders(std::string_view pattern, std::initializer_list
         }
     }
     return out;
+}
+
+std::string size_warning(std::uint64_t read_so_far, std::uint64_t kept) {
+    return replace_placeholders("合計サイズが {}MB を超えたため、{}/{} ファイルで打ち切りました",
+                                {kMaxTotalMb, read_so_far, kept});
 }
 
 }  // namespace
@@ -137,57 +106,89 @@ std::optional<BookRecord> read_markdown_folder(const std::string& folder, std::s
 
     BookRecord book;
     book.folder = folder;
-    const std::uint64_t total_names = names.size();
-    if (total_names > kMaxFiles) {
+    if (names.size() > kMaxFiles) {
         book.warnings.push_back(replace_placeholders(
             "ファイル数が {} を超えるため、先頭 {} 件のみ読み込みました（全 {} 件中）",
-            {kMaxFiles, kMaxFiles, total_names}));
+            {kMaxFiles, kMaxFiles, names.size()}));
         order.resize(kMaxFiles);
     }
-    const std::uint64_t kept = order.size();
+    std::vector<std::string> listed;
+    listed.reserve(order.size());
+    for (std::size_t index : order) listed.push_back(std::move(names[index]));
+    read_listed_files(dirfd(dir), std::move(listed), book);
+    return book;
+}
 
+void read_listed_files(int folder_fd, std::vector<std::string> names, BookRecord& book) {
+    const std::string& folder = book.folder;
+    const std::uint64_t kept = names.size();
     const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-    book.files.reserve(order.size());
+    book.files.reserve(names.size());
     std::uint64_t total = 0;
-    for (std::size_t index : order) {
+    for (std::string& name : names) {
         BookFile file;
-        file.name = std::move(names[index]);
+        file.name = std::move(name);
         file.path = prefix + file.name;
 
-        // Open first and take the size from the open file; only when the open fails is the
-        // status queried by name, so the budget and the error text stay as they would be.
-        const int fd = openat(dirfd(dir), file.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-        const int open_error = fd < 0 ? errno : 0;
-        FdCloser fd_closer{fd};
-        struct stat st;
-        const int stat_result = fd >= 0 ? fstat(fd, &st) : fstatat(dirfd(dir), file.name.c_str(), &st, 0);
-        if (stat_result != 0) {
-            file.content = read_error(os_error_text(errno));
+        // The name was listed as a regular file, but the folder may have changed since: the
+        // open neither follows a link nor waits, and what it opened is checked again.
+        RegularFile opened(folder_fd, file.name.c_str(), RegularFile::FinalLink::refuse);
+        if (opened.not_regular()) {
+            file.content = read_error(kNotRegularFile);
             book.files.push_back(std::move(file));
             continue;
         }
+        // The size comes from the open file; only when the open fails is the status queried
+        // by name, so the budget and the error text stay as they would be.
+        std::uint64_t size = opened.size();
+        if (!opened.is_open()) {
+            struct stat st;
+            if (fstatat(folder_fd, file.name.c_str(), &st, 0) != 0) {
+                file.content = read_error(os_error_text(errno));
+                book.files.push_back(std::move(file));
+                continue;
+            }
+            size = static_cast<std::uint64_t>(st.st_size);
+        }
 
-        const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
         const std::uint64_t counted = std::min(size, kMaxFileBytes);
         if (total + counted > kMaxTotalBytes) {
-            book.warnings.push_back(replace_placeholders(
-                "合計サイズが {}MB を超えたため、{}/{} ファイルで打ち切りました",
-                {kMaxTotalMb, book.files.size(), kept}));
+            book.warnings.push_back(size_warning(book.files.size(), kept));
             break;
         }
+        const std::uint64_t before = total;
         total += counted;
 
         if (size <= kMaxFileBytes) {
-            int err = open_error;
-            if (fd >= 0) err = read_whole(fd, size, file.content);
-            if (err != 0) {
+            if (!opened.is_open()) {
+                file.content = read_error(os_error_text(opened.error()));
+                book.files.push_back(std::move(file));
+                continue;
+            }
+            // What this file may take: its own limit and what is left of the budget. One byte
+            // more is asked for, so that a file that has grown since its status was taken
+            // shows it, and nothing endless is read to its end.
+            const std::uint64_t allowed = std::min(kMaxFileBytes, kMaxTotalBytes - before);
+            if (const int err = opened.read_up_to(allowed + 1, file.content); err != 0) {
                 file.content = read_error(os_error_text(err));
-            } else if (!is_valid_utf8(file.content)) {
-                file.content = read_error(kInvalidUtf8);
+            } else if (file.content.size() > allowed) {
+                // Grown past its share: it is taken at the size it has now.
+                if (allowed < kMaxFileBytes) {
+                    book.warnings.push_back(size_warning(book.files.size(), kept));
+                    break;
+                }
+                file.content.resize(kMaxFileBytes);
+                make_utf8_lossy(file.content);
+                file.content += kTruncationNotice;
+                file.truncated = true;
+                total = before + kMaxFileBytes;
+            } else {
+                total = before + std::max<std::uint64_t>(counted, file.content.size());
+                if (!is_valid_utf8(file.content)) file.content = read_error(kInvalidUtf8);
             }
         } else {
-            if (fd >= 0) {
-                file.content = read_beginning(fd);
+            if (opened.is_open()) {
+                file.content = opened.read_once(kMaxFileBytes);
                 make_utf8_lossy(file.content);
             }
             file.content += kTruncationNotice;
@@ -195,7 +196,6 @@ std::optional<BookRecord> read_markdown_folder(const std::string& folder, std::s
         }
         book.files.push_back(std::move(file));
     }
-    return book;
 }
 
 std::string book_to_json(const BookRecord& book) {

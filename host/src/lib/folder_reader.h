@@ -16,6 +16,7 @@ inline constexpr std::uint64_t kMaxTotalBytes = kMaxTotalMb * 1024 * 1024;
 inline constexpr const char* kFolderNotFound = "フォルダが見つかりません";
 inline constexpr const char* kReadErrorPrefix = "> ⚠ 読み込みエラー: ";
 inline constexpr const char* kInvalidUtf8 = "stream did not contain valid UTF-8";
+inline constexpr const char* kNotRegularFile = "not a regular file";
 inline constexpr const char* kTruncationNotice = "\n\n> *（ファイルが大きいため先頭 1MB のみ表示）*";
 
 struct BookFile {
@@ -33,6 +34,12 @@ struct BookRecord {
 
 // The book record of `folder`, or none with `error` set to the text shown to the user.
 std::optional<BookRecord> read_markdown_folder(const std::string& folder, std::string& error);
+
+// The reading half of read_markdown_folder: the files `names` (in reading order, already cut to
+// kMaxFiles) of the folder open as `folder_fd` are read into `book` within the size limits.
+// The names were listed as regular files, but the folder may have changed since then: a name
+// that now leads to a symbolic link, a FIFO, a device or a folder becomes an error entry.
+void read_listed_files(int folder_fd, std::vector<std::string> names, BookRecord& book);
 
 // True for a name whose extension (after the last ".", which must not be the first character)
 // is "md" in any ASCII case.

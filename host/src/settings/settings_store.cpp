@@ -2,25 +2,30 @@
 
 #include <atomic>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "lib/json_input.h"
+#include "lib/regular_file.h"
 #include "lib/utf8.h"
 
 namespace korvane {
 namespace fs = std::filesystem;
 namespace {
 
+// A settings file larger than this is not one the program wrote; it counts as unusable.
+constexpr std::uint64_t kMaxSettingsBytes = 64 * 1024 * 1024;
+
+// The file's bytes, or none when it is missing, unreadable, too large or not a regular file
+// (a folder, a FIFO, a link to a device). A link to a regular file is followed.
 std::optional<std::string> read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    RegularFile file(AT_FDCWD, path.c_str(), RegularFile::FinalLink::follow);
+    if (!file.is_open()) return std::nullopt;
+    std::string text;
+    if (file.read_up_to(kMaxSettingsBytes + 1, text) != 0 || text.size() > kMaxSettingsBytes) return std::nullopt;
     return text;
 }
 
@@ -51,9 +56,22 @@ bool write_all(int fd, const std::string& text) {
     return true;
 }
 
+// Rewrites the existing regular file `target` in place, for when no temporary file can be made
+// beside it. The open neither follows a link nor waits, and the file is cut only once it is
+// known to be a regular file.
+void write_in_place(const fs::path& target, const std::string& text) {
+    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) return;
+    struct stat opened;
+    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ftruncate(fd, 0) == 0) (void)write_all(fd, text);
+    close(fd);
+}
+
 // Replaces `path` with `text` as a whole: a temporary file beside the target, then a rename,
-// so a crash never leaves a cut file. An existing file that is not writable stays as it is;
-// a file without any write bit counts as read-only even for root.
+// so a crash never leaves a cut file. When the folder does not let the temporary file be made
+// but the file itself is writable, the file is rewritten in place instead. An existing file
+// that is not writable stays as it is; a file without any write bit counts as read-only even
+// for root. Anything that is not a regular file is never written.
 void write_settings_file(const fs::path& path, const std::string& text) {
     const fs::path target = write_target(path);
     struct stat existing;
@@ -68,7 +86,12 @@ void write_settings_file(const fs::path& path, const std::string& text) {
         ("." + target.filename().string() + "." + std::to_string(getpid()) + "." +
          std::to_string(counter++) + ".tmp");
     const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) return;  // the folder is gone or not writable: the save is dropped
+    if (fd < 0) {
+        // A folder without write permission: the file can still be rewritten in place. A folder
+        // that is gone, a full disk and the like drop the save.
+        if (exists && (errno == EACCES || errno == EPERM)) write_in_place(target, text);
+        return;
+    }
     bool ok = write_all(fd, text);
     if (ok && exists) {
         // Keep the replaced file's permissions and, where allowed, its owner.
@@ -95,8 +118,8 @@ void load_settings(AppState& state, const fs::path& data_dir) {
 
     const std::optional<std::string> text = read_text(state.settings_path);
     if (!text || !is_valid_utf8(*text)) return;
-    nlohmann::json parsed = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_object()) state.settings = std::move(parsed);
+    JsonInput parsed = parse_json_input(*text);
+    if (parsed.status == JsonInput::Status::ok && parsed.value.is_object()) state.settings = std::move(parsed.value);
 }
 
 nlohmann::json db_get_settings(AppState& state) {

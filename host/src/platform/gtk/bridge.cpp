@@ -3,6 +3,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "lib/bridge_call.h"
 #include "lib/dispatcher.h"
 #include "lib/menu_model.h"
 #include "platform/gtk/bridge_reply.h"
@@ -15,30 +16,17 @@ namespace {
 
 constexpr const char* kHandlerName = "korvane";
 
-struct Call {
-    std::string cmd;
-    nlohmann::json args;
-};
-
-// Decodes {"cmd": string, "args": object}; a missing "args" counts as no arguments.
-std::optional<Call> parse_call(JSCValue* message, std::string& error) {
+// The message must be a string. It is taken as a JSON string literal, which keeps a lone
+// surrogate as an escape (its UTF-8 form would silently end there).
+std::optional<BridgeCall> parse_call(JSCValue* message, std::string& error) {
     if (!jsc_value_is_string(message)) {
         error = "bridge: the call must be JSON text";
         return std::nullopt;
     }
-    char* text = jsc_value_to_string(message);
-    nlohmann::json call = nlohmann::json::parse(text, nullptr, false);
-    g_free(text);
-    if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
-        error = "bridge: the call needs a command name";
-        return std::nullopt;
-    }
-    nlohmann::json args = call.value("args", nlohmann::json::object());
-    if (!args.is_object()) {
-        error = "bridge: the arguments of " + call["cmd"].get<std::string>() + " must be an object";
-        return std::nullopt;
-    }
-    return Call{call["cmd"].get<std::string>(), std::move(args)};
+    char* literal = jsc_value_to_json(message, 0);
+    std::optional<BridgeCall> call = parse_bridge_call(literal ? std::string_view(literal) : std::string_view(), error);
+    g_free(literal);
+    return call;
 }
 
 std::optional<std::string> event_argument(const nlohmann::json& args) {

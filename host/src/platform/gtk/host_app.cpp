@@ -1,6 +1,5 @@
 #include "platform/gtk/host_app.h"
 
-#include <cstdlib>
 #include <system_error>
 
 #include "lib/app_identity.h"
@@ -29,7 +28,7 @@ void paint_window_dark(GtkWindow* window) {
 
 }  // namespace
 
-HostApp::HostApp() {
+HostApp::HostApp(std::filesystem::path data_dir) : data_dir_(std::move(data_dir)) {
     // No application id: Korvane does not negotiate single instances over D-Bus, and the
     // program name ("korvane") then names the window class, matching korvane.desktop.
     application_ = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
@@ -90,11 +89,8 @@ void HostApp::create_main_window() {
 }
 
 void HostApp::run_setup_step() {
-    auto data_dir = user_data_dir(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-    if (!data_dir) fatal("user data dir: neither XDG_DATA_HOME nor HOME names a folder");
-
     state_ = std::make_unique<AppState>();
-    load_settings(*state_, *data_dir);
+    load_settings(*state_, data_dir_);
 
     GtkWidget* menu_bar = build_menu_bar(*this, window_, web_view_);
     if (!menu_bar) fatal("menu: the menu bar could not be built");

@@ -14,7 +14,8 @@ class Bridge;
 
 class HostApp final : public AppHandle {
 public:
-    HostApp();
+    // `data_dir` is the per-user data folder, found before GTK starts (see main.cpp).
+    explicit HostApp(std::filesystem::path data_dir);
     ~HostApp() override;
 
     // Runs the event loop until the program ends and answers the exit status.
@@ -35,6 +36,7 @@ private:
     void create_main_window();
     void run_setup_step();
 
+    std::filesystem::path data_dir_;
     GtkApplication* application_ = nullptr;
     GtkWindow* window_ = nullptr;
     GtkWidget* layout_ = nullptr;

@@ -1,0 +1,148 @@
+// Starts of the real program against hostile input of its own: an empty HOME, a settings.json
+// that is not a regular file or is nested absurdly deep, and bridge calls that the host must
+// refuse without running anything.
+import { describe, it, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { lstatSync, mkdirSync, readFileSync, readlinkSync, symlinkSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { startDisplay } from './lib/display.mjs';
+import { makeProfile } from './lib/profile.mjs';
+import { launchKorvane, korvaneBin } from './lib/korvane.mjs';
+import { run, startProcess, stopProcess } from './lib/processes.mjs';
+import { withTimeout } from './lib/poll.mjs';
+
+let display;
+before(async () => { display = await startDisplay(); });
+after(async () => { await display?.stop(); });
+
+// A folder to start the program in whose ".cache" is a file: with an empty HOME taken as a
+// folder name, the web engine's cache and sandbox paths land there and its start fails.
+function trapFolder(profile) {
+  const folder = join(profile.root, 'start-here');
+  mkdirSync(folder);
+  writeFileSync(join(folder, '.cache'), 'not a folder');
+  return folder;
+}
+
+// Posts `text` to the bridge as it stands (the page's client would build it with
+// JSON.stringify); `build` runs in the page and returns the text.
+async function postRaw(app, build) {
+  return withTimeout(app.driver.executeAsyncScript(`
+    const done = arguments[arguments.length - 1];
+    const text = (${build})();
+    window.webkit.messageHandlers.korvane.postMessage(text).then(
+      (value) => done({ ok: true, value }),
+      (e) => done({ ok: false, error: typeof e === 'string' ? e : e && e.message }));`), 60000, 'a raw bridge call');
+}
+
+describe('an empty HOME counts as unset', () => {
+  let profile;
+  let app;
+  before(() => { profile = makeProfile(); });
+  after(async () => {
+    await app?.stop();
+    profile?.remove();
+  });
+
+  it('ends with the one-line data folder message and status 1, before the web engine starts', async () => {
+    const env = {
+      PATH: process.env.PATH, LANG: 'C.UTF-8', DISPLAY: display.display,
+      DBUS_SESSION_BUS_ADDRESS: display.dbusAddress, XDG_RUNTIME_DIR: profile.runtimeDir,
+      NO_AT_BRIDGE: '1', HOME: '',
+    };
+    const child = startProcess(korvaneBin(), [], { env, cwd: trapFolder(profile) });
+    const end = await withTimeout(child.exited, 30000, 'the program to end').finally(() => stopProcess(child));
+    assert.deepEqual(end, { code: 1, signal: null }, child.output);
+    assert.match(child.output, /^user data dir[^\n]*\n$/, 'one line and nothing from the web engine');
+  });
+
+  it('starts normally when XDG_DATA_HOME names a folder', async () => {
+    // No XDG_CACHE_HOME either, so that the engine's cache paths come from HOME.
+    app = await launchKorvane(display, profile, {
+      env: { HOME: '', XDG_CACHE_HOME: undefined }, cwd: join(profile.root, 'start-here'),
+    });
+    await app.waitPage();
+    const answer = await app.bridge('db_save_settings', { patch: { darkMode: false } });
+    assert.deepEqual(answer, { ok: true, value: { darkMode: false } });
+    assert.equal(profile.settingsText(), '{\n  "darkMode": false\n}');
+  });
+});
+
+describe('a settings.json that is not a regular file', () => {
+  const cases = [
+    { what: 'a folder', make: (path) => { mkdirSync(path); writeFileSync(join(path, 'inside'), 'kept'); },
+      same: (path) => lstatSync(path).isDirectory() && readFileSync(join(path, 'inside'), 'utf8') === 'kept' },
+    { what: 'a FIFO', make: (path) => run('mkfifo', [path]), same: (path) => lstatSync(path).isFIFO() },
+    { what: 'a link to /dev/zero', make: (path) => symlinkSync('/dev/zero', path),
+      same: (path) => readlinkSync(path) === '/dev/zero' },
+  ];
+  for (const c of cases) {
+    it(`starts with empty settings and leaves ${c.what} as it is`, async () => {
+      const profile = makeProfile();
+      let app;
+      try {
+        mkdirSync(profile.appDataDir, { recursive: true });
+        await c.make(profile.settingsPath);
+        app = await launchKorvane(display, profile);
+        await app.waitPage();
+        assert.deepEqual(await app.bridge('db_get_settings'), { ok: true, value: {} });
+        assert.deepEqual(await app.bridge('db_save_settings', { patch: { theme: 'x' } }),
+          { ok: true, value: { theme: 'x' } }, 'the save answers as usual');
+        assert.ok(c.same(profile.settingsPath), `${c.what} is untouched`);
+      } finally {
+        await app?.stop();
+        profile.remove();
+      }
+    });
+  }
+});
+
+describe('deep nesting', () => {
+  const DEPTH = 100000;
+  const deepSettings = `{"d":${'['.repeat(DEPTH - 1)}${']'.repeat(DEPTH - 1)}}`;
+  let profile;
+  let app;
+  before(async () => {
+    profile = makeProfile();
+    mkdirSync(profile.appDataDir, { recursive: true });
+    writeFileSync(profile.settingsPath, deepSettings);
+    app = await launchKorvane(display, profile);
+    await app.waitPage();
+  });
+  after(async () => {
+    await app?.stop();
+    profile?.remove();
+  });
+
+  it('starts with a settings.json nested 100,000 levels deep as with empty settings, leaving it on disk', async () => {
+    assert.deepEqual(await app.bridge('db_get_settings'), { ok: true, value: {} });
+    const dark = await app.script("return document.documentElement.classList.contains('kv-dark')");
+    assert.equal(dark, true, 'the page applied its default look');
+    assert.equal(profile.settingsText(), deepSettings);
+  });
+
+  it('refuses a call nested 100,000 levels deep, naming the command, before it runs', async () => {
+    const answer = await postRaw(app, `() => '{"cmd":"db_save_settings","args":{"patch":' +
+      '['.repeat(${DEPTH}) + ']'.repeat(${DEPTH}) + '}}'`);
+    assert.equal(answer.ok, false);
+    assert.match(answer.error, /db_save_settings/);
+    assert.match(answer.error, /256/);
+    assert.equal(profile.settingsText(), deepSettings, 'the save did not run');
+    assert.deepEqual(await app.bridge('db_get_settings'), { ok: true, value: {} }, 'the host still answers');
+  });
+
+  it('names the real cause when a call holds a lone surrogate', async () => {
+    const cases = [
+      // what JSON.stringify makes of a lone surrogate
+      { what: 'escaped', build: String.raw`() => '{"cmd":"db_save_settings","args":{"patch":{"s":"\\ud800x"}}}'` },
+      // the surrogate itself in the text
+      { what: 'raw', build: String.raw`() => '{"cmd":"db_save_settings","args":{"patch":{"s":"' + String.fromCharCode(0xd800) + 'x"}}}'` },
+    ];
+    for (const c of cases) {
+      const answer = await postRaw(app, c.build);
+      assert.equal(answer.ok, false, `${c.what}: refused`);
+      assert.match(answer.error, /^bridge: the call is not valid JSON text \(.*surrogate.*\)$/, `${c.what}: ${answer.error}`);
+    }
+    assert.equal(profile.settingsText(), deepSettings, 'no save ran');
+  });
+});
