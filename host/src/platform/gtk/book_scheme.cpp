@@ -8,14 +8,10 @@
 namespace korvane::gtk {
 namespace {
 
-// Sent with every picture. An SVG opened as a document rather than through <img> (where it
-// never runs scripts) may still not run scripts or load anything; no answer is sniffed into
-// another type or kept for a later book with another folder.
-constexpr const char* kPictureHeaders[][2] = {
-    {"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; img-src data:; sandbox"},
-    {"X-Content-Type-Options", "nosniff"},
-    {"Cache-Control", "no-store"},
-};
+// Sent with every picture: an SVG shown through <img> never runs scripts, and one opened as a
+// document in some other way may still neither run scripts nor load anything.
+constexpr const char* kPicturePolicy =
+    "default-src 'none'; style-src 'unsafe-inline'; img-src data:; sandbox";
 
 void delete_string(gpointer data) { delete static_cast<std::string*>(data); }
 
@@ -44,7 +40,7 @@ void answer_book_request(WebKitURISchemeRequest* request, gpointer host_ptr) {
     webkit_uri_scheme_response_set_status(response, 200, "OK");
     webkit_uri_scheme_response_set_content_type(response, picture->content_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    for (const auto& [name, value] : kPictureHeaders) soup_message_headers_append(headers, name, value);
+    soup_message_headers_append(headers, "Content-Security-Policy", kPicturePolicy);
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
