@@ -38,7 +38,7 @@ describe('pictures of the shown book', () => {
       'diagram.svg': svg(51, 29),
       'img/deep': { dir: true },
       'img/deep/photo.jpg': JPEG_41x17,
-      '図 #1?.png': png(13, 11),
+      '図 #1?%41.png': png(13, 11),
       'fake.png': 'not a picture',
       'photo.txt': png(5, 5),
       'up': { link: '..' },
@@ -88,7 +88,7 @@ describe('pictures of the shown book', () => {
       `${BOOK}diagram.svg`,
       `${BOOK}img/deep/photo.jpg`,
       `${BOOK}./img/../img/deep/photo.jpg?v=2#top`,
-      `${BOOK}${encodeURIComponent('図 #1?.png')}`,
+      `${BOOK}${encodeURIComponent('図 #1?%41.png')}`,
     ]);
     assert.deepEqual(shown.map((s) => [s.loaded, s.width, s.height]), [
       [true, 37, 23], [true, 51, 29], [true, 41, 17], [true, 41, 17], [true, 13, 11],
