@@ -116,6 +116,28 @@ TEST_F(Dispatcher, ManualCommands) {
               R"({"folder":"../docs","files":[{"name":"a.md","path":"../docs/a.md","content":"rel"}],"warnings":[]})");
 }
 
+// The book-picture scheme serves from the folder of the last book read successfully.
+TEST_F(Dispatcher, ReadingABookRecordsItsFolderAsShown) {
+    EXPECT_EQ(state.shown_folder, std::nullopt) << "no book before the first read";
+    fs::create_directories(dir / "cwd" / "book");
+    test::write_file(dir / "cwd" / "book" / "a.md", "a");
+    const test::ScopedCurrentDir cwd(dir / "cwd");
+
+    EXPECT_EQ(call("md_read_folder", {{"folder", "book"}}).kind, Kind::ok);
+    EXPECT_EQ(state.shown_folder, dir / "cwd" / "book") << "made absolute";
+    EXPECT_EQ(call("md_read_folder", {{"folder", (dir / "nothing").string()}}).kind, Kind::error);
+    EXPECT_EQ(state.shown_folder, dir / "cwd" / "book") << "a failed read keeps the shown book";
+    app.resources.reset();
+    EXPECT_EQ(call("md_read_manual").kind, Kind::error);
+    EXPECT_EQ(state.shown_folder, dir / "cwd" / "book");
+
+    app.resources = dir / "Resources";
+    fs::create_directories(dir / "Resources" / "docs");
+    test::write_file(dir / "Resources" / "docs" / "manual.md", "m");
+    EXPECT_EQ(call("md_read_manual").kind, Kind::ok);
+    EXPECT_EQ(state.shown_folder, dir / "Resources" / "docs");
+}
+
 TEST_F(Dispatcher, AppExeDir) {
     app.exe_error = "No such file or directory (os error 2)";
     DispatchOutcome outcome = call("app_exe_dir");

@@ -15,10 +15,13 @@ namespace {
 DispatchOutcome ok(std::string json) { return {DispatchOutcome::Kind::ok, std::move(json)}; }
 DispatchOutcome fail(std::string text) { return {DispatchOutcome::Kind::error, std::move(text)}; }
 
-DispatchOutcome read_book(const std::string& folder) {
+DispatchOutcome read_book(AppState& state, const std::string& folder) {
     std::string error;
     std::optional<BookRecord> book = read_markdown_folder(folder, error);
     if (!book) return fail(std::move(error));
+    // Absolute, so that the pictures keep coming from this folder whatever the current folder.
+    std::error_code ignored;
+    state.shown_folder = std::filesystem::absolute(folder, ignored);
     return ok(book_to_json(*book));
 }
 
@@ -28,12 +31,14 @@ std::string compact_json(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-DispatchOutcome md_read_folder(const std::string& folder) { return read_book(folder); }
+DispatchOutcome md_read_folder(AppState& state, const std::string& folder) {
+    return read_book(state, folder);
+}
 
-DispatchOutcome md_read_manual(AppHandle& app) {
+DispatchOutcome md_read_manual(AppState& state, AppHandle& app) {
     const auto manual = find_manual_folder(app.resource_dir());
     if (!manual) return fail(kManualNotFound);
-    return read_book(path_to_utf8(*manual));
+    return read_book(state, path_to_utf8(*manual));
 }
 
 DispatchOutcome db_get_settings_command(AppState& state) {

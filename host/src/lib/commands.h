@@ -10,8 +10,9 @@
 
 namespace korvane {
 
-DispatchOutcome md_read_folder(const std::string& folder);
-DispatchOutcome md_read_manual(AppHandle& app);
+// Both reading commands record the folder they read successfully as the shown folder.
+DispatchOutcome md_read_folder(AppState& state, const std::string& folder);
+DispatchOutcome md_read_manual(AppState& state, AppHandle& app);
 DispatchOutcome db_get_settings_command(AppState& state);
 DispatchOutcome db_save_settings_command(AppState& state, const nlohmann::json& patch);
 DispatchOutcome app_exe_dir(AppHandle& app);

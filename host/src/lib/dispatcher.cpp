@@ -44,9 +44,9 @@ DispatchOutcome dispatch(std::string_view command, const nlohmann::json& args, A
         const nlohmann::json* folder = argument(command, args, "folder", rejection);
         if (folder == nullptr) return rejection;
         if (!folder->is_string()) return reject("md_read_folder: key folder must be a string");
-        return md_read_folder(folder->get_ref<const std::string&>());
+        return md_read_folder(state, folder->get_ref<const std::string&>());
     }
-    if (command == "md_read_manual") return md_read_manual(app);
+    if (command == "md_read_manual") return md_read_manual(state, app);
     if (command == "db_get_settings") return db_get_settings_command(state);
     if (command == "db_save_settings") {
         const nlohmann::json* patch = argument(command, args, "patch", rejection);

@@ -6,6 +6,7 @@
 #include "lib/locations.h"
 #include "lib/os_error.h"
 #include "platform/gtk/automation.h"
+#include "platform/gtk/book_scheme.h"
 #include "platform/gtk/bridge.h"
 #include "platform/gtk/fatal.h"
 #include "platform/gtk/menu_bar.h"
@@ -60,6 +61,7 @@ void HostApp::create_main_window() {
     gtk_window_set_default_icon_name("korvane");
 
     WebKitWebContext* context = create_web_context();
+    register_book_scheme(context, *this);
     WebKitUserContentManager* content_manager = webkit_user_content_manager_new();
     bool automation = automation_mode();
     web_view_ = create_web_view(context, content_manager, automation);

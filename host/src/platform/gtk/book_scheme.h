@@ -1,0 +1,17 @@
+#pragma once
+// The read-only URL scheme that serves the pictures of the shown book's folder to the page:
+// korvane-book://book/<path relative to the folder, percent-encoded>. It is another origin
+// than the page's own files, and the page's content security policy allows it for images only.
+#include <webkit2/webkit2.h>
+
+namespace korvane::gtk {
+
+class HostApp;
+
+inline constexpr const char* kBookScheme = "korvane-book";
+
+// Registers the scheme on `context`; requests are answered from the folder `host` records as
+// shown, and "not found" before any book was read.
+void register_book_scheme(WebKitWebContext* context, HostApp& host);
+
+}  // namespace korvane::gtk
