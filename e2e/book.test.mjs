@@ -16,6 +16,9 @@ const INTRO = `# はじめに
 
 本文には [外部リンク](https://example.com/page?x=1) と [別の章](other.md) があります。
 
+大文字のスキーム: [大文字](HTTPS://EXAMPLE.COM/UPPER)、[混在](Http://example.com/mixed)、<a href="HTTPS://EXAMPLE.NET/RAW">生の HTML</a>。
+隠し文字: <a href="https://example.com/&#x202E;gpj.exe">逆向き</a>、<a href="https://exa&#9;mple.com/tab">タブ入り</a>。
+
 ## 使い方
 
 | 列 | リンク |
@@ -103,13 +106,26 @@ describe('a book restored at start', () => {
   it('hands web links to the system opener and stays on the page for relative links', async () => {
     await app.script('window.__kvE2eMarker = 7');
     const link = (text) => app.driver.findElement({ xpath: `//div[contains(@class,'kv-book')]//a[normalize-space()='${text}']` });
-    await (await link('別の章')).click();
-    await (await link('外部リンク')).click();
-    await (await link('表の中のリンク')).click();
-    await waitFor(() => profile.opened().length >= 2, { what: 'the opener to be called twice' });
-    assert.deepEqual(profile.opened(), ['https://example.com/page?x=1', 'https://example.org/cell']);
+    // Refused by the host first: had they been opened, they would be in the log before the others.
+    for (const text of ['別の章', '逆向き', 'タブ入り', '外部リンク', '表の中のリンク', '大文字', '混在', '生の HTML']) {
+      await (await link(text)).click();
+    }
+    await waitFor(() => profile.opened().length >= 5, { what: 'the opener to be called five times' });
+    assert.deepEqual(profile.opened().sort(), [
+      'HTTPS://EXAMPLE.COM/UPPER', 'HTTPS://EXAMPLE.NET/RAW', 'Http://example.com/mixed',
+      'https://example.com/page?x=1', 'https://example.org/cell',
+    ]);
     const page = await app.script("return [window.__kvE2eMarker, location.pathname.endsWith('other.md')]");
     assert.deepEqual(page, [7, false]);
+  });
+
+  it('refuses addresses with control or bidirectional formatting characters in the host', async () => {
+    for (const url of ['https://example.com/\u202Egpj.exe', 'https://example.com/\u2066x', 'https://exa\u0000mple.com/',
+      'https://example.com/\u007F', 'HTTPS://example.com/\r\nx']) {
+      const answer = await app.bridge('platform:open_url', { url });
+      assert.deepEqual([answer.ok, answer.error], [false, 'platform:open_url: address not allowed'], JSON.stringify(url));
+    }
+    assert.equal(profile.opened().length, 5, 'nothing more was opened');
   });
 
   it('prints the book to white pages, one file per page start, without header or sidebar', async () => {
