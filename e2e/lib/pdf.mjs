@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { run } from './processes.mjs';
 import { waitFor } from './poll.mjs';
+import { readNetpbm } from './netpbm.mjs';
 
 /** Points per millimetre: PDF coordinates are in points (1/72 in). */
 export const PT_PER_MM = 72 / 25.4;
@@ -65,7 +66,7 @@ async function greyPages(pdf, dpi, range = []) {
   const dir = mkdtempSync(join(tmpdir(), 'korvane-e2e-pdf-'));
   try {
     await run('pdftoppm', ['-gray', '-r', String(dpi), ...range, pdf, join(dir, 'page')]);
-    return readdirSync(dir).sort().map((name) => readPgm(readFileSync(join(dir, name))));
+    return readdirSync(dir).sort().map((name) => readNetpbm(readFileSync(join(dir, name))));
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
@@ -105,21 +106,4 @@ export async function inkBox(pdf, page) {
   if (!box) return null;
   const pt = 72 / dpi;
   return { xMin: box.xMin * pt, yMin: box.yMin * pt, xMax: (box.xMax + 1) * pt, yMax: (box.yMax + 1) * pt };
-}
-
-// Binary PGM (P5, maxval 255): header of four tokens, then one byte per pixel.
-function readPgm(buffer) {
-  const tokens = [];
-  let i = 0;
-  while (tokens.length < 4) {
-    while (/\s/.test(String.fromCharCode(buffer[i]))) i++;
-    if (buffer[i] === 0x23) { while (buffer[i] !== 0x0a) i++; continue; }
-    let token = '';
-    while (!/\s/.test(String.fromCharCode(buffer[i]))) token += String.fromCharCode(buffer[i++]);
-    tokens.push(token);
-  }
-  if (tokens[0] !== 'P5' || tokens[3] !== '255') throw new Error(`unexpected PGM header ${tokens.join(' ')}`);
-  const width = Number(tokens[1]);
-  const height = Number(tokens[2]);
-  return { width, height, pixels: buffer.subarray(i + 1, i + 1 + width * height) };
 }

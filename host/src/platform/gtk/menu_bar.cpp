@@ -5,6 +5,7 @@
 
 #include "lib/app_identity.h"
 #include "lib/menu_model.h"
+#include "platform/gtk/app_icon.h"
 
 namespace korvane::gtk {
 namespace {
@@ -51,10 +52,22 @@ bool window_has_state(GtkWindow* window, GdkWindowState state) {
     return gdk_window && (gdk_window_get_state(gdk_window) & state);
 }
 
+constexpr int kAboutLogoSize = 128;
+
 void show_about(GtkWindow* window) {
-    gtk_show_about_dialog(window, "program-name", kProductName, "version", kVersion,
-                          "comments", kDescription, "copyright", "© 2025 Eravevu",
-                          "logo-icon-name", "korvane", nullptr);
+    GdkPixbuf* logo = load_app_icon(kAboutLogoSize);
+    // Without a picture GTK's about panel shows its own placeholder, so then name the icon,
+    // which an installed program has in the icon theme.
+    if (logo) {
+        gtk_show_about_dialog(window, "program-name", kProductName, "version", kVersion,
+                              "comments", kDescription, "copyright", "© 2025 Eravevu", "logo", logo,
+                              nullptr);
+        g_object_unref(logo);
+    } else {
+        gtk_show_about_dialog(window, "program-name", kProductName, "version", kVersion,
+                              "comments", kDescription, "copyright", "© 2025 Eravevu",
+                              "logo-icon-name", "korvane", nullptr);
+    }
 }
 
 void run_standard(const MenuContext& context, StandardItem item) {
