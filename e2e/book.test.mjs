@@ -1,20 +1,23 @@
 // A book restored at start, reloaded, opened over the limits, failing; its links and its print.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, renameSync, statSync, writeFileSync } from 'node:fs';
+import { renameSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startDisplay } from './lib/display.mjs';
 import { makeProfile } from './lib/profile.mjs';
 import { launchKorvane } from './lib/korvane.mjs';
 import { makeFolder } from './lib/fixtures.mjs';
 import { waitFor } from './lib/poll.mjs';
-import { pageTexts, pageBrightness } from './lib/pdf.mjs';
+import { pageTexts, pageBrightness, flatText, waitForPdf } from './lib/pdf.mjs';
 
 const MiB = 1024 * 1024;
 
 const INTRO = `# はじめに
 
 本文には [外部リンク](https://example.com/page?x=1) と [別の章](other.md) があります。
+
+大文字のスキーム: [大文字](HTTPS://EXAMPLE.COM/UPPER)、[混在](Http://example.com/mixed)、<a href="HTTPS://EXAMPLE.NET/RAW">生の HTML</a>。
+隠し文字: <a href="https://example.com/&#x202E;gpj.exe">逆向き</a>、<a href="https://exa&#9;mple.com/tab">タブ入り</a>。
 
 ## 使い方
 
@@ -103,37 +106,40 @@ describe('a book restored at start', () => {
   it('hands web links to the system opener and stays on the page for relative links', async () => {
     await app.script('window.__kvE2eMarker = 7');
     const link = (text) => app.driver.findElement({ xpath: `//div[contains(@class,'kv-book')]//a[normalize-space()='${text}']` });
-    await (await link('別の章')).click();
-    await (await link('外部リンク')).click();
-    await (await link('表の中のリンク')).click();
-    await waitFor(() => profile.opened().length >= 2, { what: 'the opener to be called twice' });
-    assert.deepEqual(profile.opened(), ['https://example.com/page?x=1', 'https://example.org/cell']);
+    // Refused by the host first: had they been opened, they would be in the log before the others.
+    for (const text of ['別の章', '逆向き', 'タブ入り', '外部リンク', '表の中のリンク', '大文字', '混在', '生の HTML']) {
+      await (await link(text)).click();
+    }
+    await waitFor(() => profile.opened().length >= 5, { what: 'the opener to be called five times' });
+    assert.deepEqual(profile.opened().sort(), [
+      'HTTPS://EXAMPLE.COM/UPPER', 'HTTPS://EXAMPLE.NET/RAW', 'Http://example.com/mixed',
+      'https://example.com/page?x=1', 'https://example.org/cell',
+    ]);
     const page = await app.script("return [window.__kvE2eMarker, location.pathname.endsWith('other.md')]");
     assert.deepEqual(page, [7, false]);
+  });
+
+  it('refuses addresses with control or bidirectional formatting characters in the host', async () => {
+    for (const url of ['https://example.com/\u202Egpj.exe', 'https://example.com/\u2066x', 'https://exa\u0000mple.com/',
+      'https://example.com/\u007F', 'HTTPS://example.com/\r\nx']) {
+      const answer = await app.bridge('platform:open_url', { url });
+      assert.deepEqual([answer.ok, answer.error], [false, 'platform:open_url: address not allowed'], JSON.stringify(url));
+    }
+    assert.equal(profile.opened().length, 5, 'nothing more was opened');
   });
 
   it('prints the book to white pages, one file per page start, without header or sidebar', async () => {
     const pdf = join(profile.root, 'book.pdf');
     await app.key('ctrl+p');
-    // The file is complete once its size stops changing and poppler can read it.
-    let lastSize = -1;
-    await waitFor(async () => {
-      if (!existsSync(pdf)) return false;
-      const size = statSync(pdf).size;
-      const stable = size > 0 && size === lastSize;
-      lastSize = size;
-      return stable && (await pageTexts(pdf).then(() => true, () => false));
-    }, { timeout: 30000, interval: 300, what: 'the printed PDF' });
+    await waitForPdf(pdf);
 
-    const texts = await pageTexts(pdf);
-    const firstLine = (t) => t.split('\n').map((l) => l.trim()).find(Boolean);
-    const starts = texts.map(firstLine);
-    for (const heading of ['Second Chapter', 'Added', 'Last']) {
-      assert.ok(starts.includes(heading), `a page starts with "${heading}" (page starts: ${JSON.stringify(starts)})`);
+    const pages = (await pageTexts(pdf)).map(flatText);
+    for (const heading of ['SecondChapter', 'Added', 'Last']) {
+      assert.ok(pages.some((page) => page.startsWith(heading)), `a page starts with "${heading}" (pages: ${JSON.stringify(pages)})`);
     }
-    const all = texts.join('\n');
-    assert.match(all, /外部リンク\s*\(https:\/\/example\.com\/page\?x=1\)/);
-    for (const absent of ['RE DIVOZU', 'RE Divozu', '01-intro.md', '10-last.md']) {
+    const all = pages.join('');
+    assert.ok(all.includes('外部リンク(https://example.com/page?x=1)'), 'the external link prints its address');
+    for (const absent of ['REDIVOZU', 'REDivozu', '01-intro.md', '10-last.md']) {
       assert.ok(!all.includes(absent), `"${absent}" (header or sidebar) is not printed`);
     }
     for (const [i, page] of (await pageBrightness(pdf)).entries()) {

@@ -109,6 +109,33 @@ describe('sidebar, popover and font dialog', () => {
     await waitFor(() => JSON.parse(profile.settingsText()).bodyFontSize === 20, { what: 'bodyFontSize 20 in settings.json' });
   });
 
+  it('undoes and redoes typing in a font field with Ctrl+Z, Shift+Ctrl+Z and Ctrl+Y', async () => {
+    await openPopover();
+    await clickText('.kv-menu-item', 'フォント設定…');
+    await app.waitScript("return !!document.querySelector('.kv-modal')", 'the font dialog');
+    await app.script("document.querySelector('.kv-modal input.kv-input').focus()");
+    const state = () => app.script(`return [document.activeElement.value,
+      document.documentElement.style.getPropertyValue('--kv-body-font').includes('serif')]`);
+    const expectAfter = async (keys, value) => {
+      await app.key(...keys);
+      // The page hears the change as an input: the field and the applied font agree.
+      let seen;
+      await waitFor(async () => JSON.stringify(seen = await state()) === JSON.stringify([value, value.includes('serif')]),
+        { what: `"${value}" after ${keys.join(' ')}` })
+        .catch((err) => { throw new Error(`${err.message}; field and font: ${JSON.stringify(seen)}`); });
+    };
+    await expectAfter(['s', 'e', 'r', 'i', 'f'], 'serif');
+    await expectAfter(['ctrl+z'], '');
+    await expectAfter(['shift+ctrl+z'], 'serif');
+    await expectAfter(['ctrl+z'], '');
+    await expectAfter(['ctrl+y'], 'serif');
+    // The web view's own editing keys still reach the field.
+    await expectAfter(['ctrl+a', 'x'], 'x');
+    await expectAfter(['ctrl+a', 'BackSpace'], '');
+    await clickText('.kv-modal .kv-btn-primary', '閉じる');
+    await app.waitScript("return !document.querySelector('.kv-modal')", 'the dialog to close');
+  });
+
   it('keeps the font size and light mode after a restart', async () => {
     await app.stop();
     app = await launchKorvane(display, profile);

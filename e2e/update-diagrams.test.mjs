@@ -14,13 +14,38 @@ let display;
 before(async () => { display = await startDisplay(); });
 after(async () => { await display?.stop(); });
 
-/** The maker's update server: answers latest.json with `manifest`, or with `status` when set. */
+/**
+ * The maker's update server, an ordinary static server that sends no CORS headers: answers
+ * latest.json with `manifest`, or with `status` when set; with `mode` 'silence' it never answers,
+ * with 'endless' it sends a body that never ends (until the reader hangs up, or 1 GiB), at about
+ * 13 MB/s as a server across a network would, and no faster than the reader takes it.
+ */
 function startUpdateServer() {
   const server = createServer((req, res) => {
     server.requests.push(req.url);
-    const headers = { 'Access-Control-Allow-Origin': '*', 'Cache-Control': 'no-store' };
+    const headers = { 'Cache-Control': 'no-store' };
     if (req.url !== '/setup/korvane/latest.json') {
       res.writeHead(404, headers).end();
+    } else if (server.mode === 'silence') {
+      // Holds the connection open and says nothing.
+    } else if (server.mode === 'endless') {
+      res.writeHead(200, { ...headers, 'Content-Type': 'application/json' });
+      const chunk = Buffer.alloc(64 * 1024, 0x20);
+      let sent = 0;
+      let blocked = false;
+      const timer = setInterval(() => {
+        if (blocked) return; // no faster than the reader reads
+        if (sent >= 1024 * 1024 * 1024) return void res.end();
+        sent += chunk.length;
+        if (!res.write(chunk)) {
+          blocked = true;
+          res.once('drain', () => { blocked = false; });
+        }
+      }, 5);
+      res.on('close', () => {
+        clearInterval(timer);
+        server.hangUps.push(sent);
+      });
     } else if (server.status) {
       res.writeHead(server.status, headers).end('not here');
     } else {
@@ -28,6 +53,7 @@ function startUpdateServer() {
     }
   });
   server.requests = [];
+  server.hangUps = [];
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
     server.base = `http://127.0.0.1:${server.address().port}/setup/korvane`;
     resolve(server);
@@ -42,6 +68,7 @@ describe('update check', () => {
   after(async () => {
     await app?.stop();
     profile?.remove();
+    server?.closeAllConnections();
     await new Promise((resolve) => server?.close(resolve));
   });
 
@@ -54,6 +81,10 @@ describe('update check', () => {
   };
   const shown = () => profile.dialogs().filter((d) => d.event === 'shown');
   const answered = () => profile.dialogs().filter((d) => d.event === 'answered').map((d) => d.label);
+  const checkFromPopover = async () => {
+    await (await app.driver.findElement({ css: '.kv-header-right .kv-dd-trigger' })).click();
+    await (await app.driver.findElement({ xpath: "//*[contains(@class,'kv-menu-item')][contains(normalize-space(.),'更新を確認')]" })).click();
+  };
   const pressInDialog = async (title, ...keys) => {
     const xenv = { env: { ...process.env, DISPLAY: display.display } };
     const id = await waitFor(async () => (await run('xdotool', ['search', '--onlyvisible', '--name', title], xenv)
@@ -86,6 +117,7 @@ describe('update check', () => {
     await waitFor(() => profile.opened().length === 1, { what: 'the download address to be opened' });
     assert.deepEqual(answered(), ['ダウンロード']);
     assert.deepEqual(profile.opened(), [expected]);
+    assert.deepEqual([...new Set(server.requests)], ['/setup/korvane/latest.json'], 'only the manifest was asked for');
   });
 
   it('falls back to the server\'s download page when the manifest names none', async () => {
@@ -119,14 +151,61 @@ describe('update check', () => {
     await sleep(1500);
     assert.deepEqual(shown(), [], 'no dialog for a failed silent check');
 
-    await (await app.driver.findElement({ css: '.kv-header-right .kv-dd-trigger' })).click();
-    await (await app.driver.findElement({ xpath: "//*[contains(@class,'kv-menu-item')][contains(normalize-space(.),'更新を確認')]" })).click();
+    await checkFromPopover();
     await waitFor(() => shown().length === 1, { what: 'the warning dialog' });
     const dialog = shown()[0];
     assert.deepEqual([dialog.title, dialog.kind], ['更新の確認', 'warning']);
     assert.equal(dialog.text, '更新情報を取得できませんでした。\nインターネット接続を確認してください。\n(HTTP 404)');
     await pressInDialog('更新の確認', 'Return');
     await waitFor(() => answered().length === 1, { what: 'the warning to be closed' });
+  });
+
+  it('gives up on a server that never answers after 15 s: silent at start, the warning when asked', async () => {
+    server.mode = 'silence';
+    const before = server.requests.length;
+    await start();
+    await waitFor(() => server.requests.length > before, { what: 'the silent check at start' });
+    // Asked for after the silent check, so that check has given up (without a word) first.
+    await checkFromPopover();
+    await waitFor(() => shown().length === 1, { timeout: 40000, what: 'the warning dialog after the time-out' });
+    assert.equal(server.requests.length - before, 2);
+    const dialog = shown()[0];
+    assert.deepEqual([dialog.title, dialog.kind], ['更新の確認', 'warning']);
+    assert.equal(dialog.text, '更新情報を取得できませんでした。\nインターネット接続を確認してください。\n(15 秒以内に応答がありませんでした)');
+    await pressInDialog('更新の確認', 'Return');
+    await waitFor(() => answered().length === 1, { what: 'the warning to be closed' });
+    server.mode = undefined;
+  });
+
+  it('stops reading an endless manifest past 1 MiB: silent at start, the warning when asked', async () => {
+    server.mode = 'endless';
+    server.hangUps = [];
+    const before = server.requests.length;
+    await start();
+    await waitFor(() => server.requests.length > before, { what: 'the silent check at start' });
+    await checkFromPopover();
+    await waitFor(() => shown().length === 1, { timeout: 30000, what: 'the warning dialog' });
+    assert.equal(shown()[0].text, '更新情報を取得できませんでした。\nインターネット接続を確認してください。\n(更新情報が 1 MiB を超えています)');
+    // Both requests end long before the server's own end. The engine may read on for a while
+    // after the page has let go (it ends the load when it gets to it), so only the check asked
+    // for from an idle page is held to a near bound.
+    await waitFor(() => server.hangUps.length === 2, { timeout: 60000, what: 'both checks to hang up' });
+    assert.ok(server.hangUps.every((sent) => sent < 1024 * 1024 * 1024), JSON.stringify(server.hangUps));
+    assert.ok(Math.min(...server.hangUps) < 32 * 1024 * 1024, JSON.stringify(server.hangUps));
+    await pressInDialog('更新の確認', 'Return');
+    await waitFor(() => answered().length === 1, { what: 'the warning to be closed' });
+    server.mode = undefined;
+  });
+
+  it('shows only the first 2,000 characters of long notes in the offer', async () => {
+    server.mode = undefined;
+    server.status = 0;
+    server.manifest = { version: '9.9.9', notes: 'あ'.repeat(300000) }; // 900 kB of notes
+    await start();
+    await waitFor(() => shown().length === 1, { timeout: 20000, what: 'the offer at start' });
+    assert.equal(shown()[0].text, `${'あ'.repeat(2000)}…\n\n現在のバージョン: 1.0.0 → 新しいバージョン: 9.9.9\n「ダウンロード」を押すとブラウザでダウンロードページを開きます。`);
+    await pressInDialog('新しいバージョン', 'shift+Tab', 'Return');
+    await waitFor(() => answered().length === 1, { what: 'the offer to be closed' });
   });
 });
 

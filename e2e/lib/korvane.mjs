@@ -37,6 +37,31 @@ function freePort() {
   });
 }
 
+/**
+ * The environment of one program start: the profile's folders, the display and its bus, and
+ * `env` on top (a value of undefined removes the variable).
+ */
+export function programEnvironment(display, profile, env = {}) {
+  const programEnv = {
+    PATH: process.env.PATH,
+    LANG: 'C.UTF-8',
+    DISPLAY: display.display,
+    DBUS_SESSION_BUS_ADDRESS: display.dbusAddress,
+    HOME: profile.home,
+    XDG_DATA_HOME: profile.dataHome,
+    XDG_CONFIG_HOME: profile.configHome,
+    XDG_CACHE_HOME: profile.cacheHome,
+    XDG_RUNTIME_DIR: profile.runtimeDir,
+    NO_AT_BRIDGE: '1',
+    GTK_A11Y: 'none',
+    // The update check at every start must never leave the machine: a closed local port.
+    KORVANE_UPDATE_URL: 'http://127.0.0.1:1/setup/korvane',
+    ...env,
+  };
+  for (const [k, v] of Object.entries(programEnv)) if (v === undefined) delete programEnv[k];
+  return programEnv;
+}
+
 let launchCount = 0;
 const CALL_TIMEOUT = 60000; // no single WebDriver call may hang a test
 
@@ -66,25 +91,8 @@ exit "$status"
 `);
   chmodSync(wrapper, 0o755);
 
-  const programEnv = {
-    PATH: process.env.PATH,
-    LANG: 'C.UTF-8',
-    DISPLAY: display.display,
-    DBUS_SESSION_BUS_ADDRESS: display.dbusAddress,
-    HOME: profile.home,
-    XDG_DATA_HOME: profile.dataHome,
-    XDG_CONFIG_HOME: profile.configHome,
-    XDG_CACHE_HOME: profile.cacheHome,
-    XDG_RUNTIME_DIR: profile.runtimeDir,
-    NO_AT_BRIDGE: '1',
-    GTK_A11Y: 'none',
-    KORVANE_AUTOMATION: '1',
-    KORVANE_DIALOG_LOG: profile.dialogLog,
-    // The update check at every start must never leave the machine: a closed local port.
-    KORVANE_UPDATE_URL: 'http://127.0.0.1:1/setup/korvane',
-    ...env,
-  };
-  for (const [k, v] of Object.entries(programEnv)) if (v === undefined) delete programEnv[k];
+  const programEnv = programEnvironment(display, profile,
+    { KORVANE_AUTOMATION: '1', KORVANE_DIALOG_LOG: profile.dialogLog, ...env });
 
   const port = await freePort();
   const driverProcess = startProcess('/usr/bin/WebKitWebDriver', [`--port=${port}`], { env: programEnv, cwd });

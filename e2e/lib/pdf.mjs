@@ -1,8 +1,35 @@
-// Reading a printed PDF back with poppler's tools: text per page and page brightness.
-import { readFileSync, readdirSync, mkdtempSync, rmSync } from 'node:fs';
+// Reading a printed PDF back with poppler's tools: text per page, word boxes, page brightness
+// and the extent of dark ink.
+//
+// Text is compared in its flattened form (flatText): how pdftotext splits a line into words
+// depends on the glyph spacing of the fonts the machine has ("ht tps://…" with some), and a
+// CJK font may hand back compatibility forms of its characters (U+2F42 for 文).
+import { readFileSync, readdirSync, mkdtempSync, rmSync, existsSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { run } from './processes.mjs';
+import { waitFor } from './poll.mjs';
+import { readNetpbm } from './netpbm.mjs';
+
+/** Points per millimetre: PDF coordinates are in points (1/72 in). */
+export const PT_PER_MM = 72 / 25.4;
+
+/** The text with compatibility forms folded (NFKC) and every white space removed. */
+export function flatText(text) {
+  return text.normalize('NFKC').replace(/\s+/g, '');
+}
+
+/** Waits until the program has written `pdf` completely: poppler reads it and its size holds. */
+export async function waitForPdf(pdf, { timeout = 30000 } = {}) {
+  let lastSize = -1;
+  await waitFor(async () => {
+    if (!existsSync(pdf)) return false;
+    const size = statSync(pdf).size;
+    const stable = size > 0 && size === lastSize;
+    lastSize = size;
+    return stable && (await pageCount(pdf).then(() => true, () => false));
+  }, { timeout, interval: 300, what: `the printed PDF ${pdf}` });
+}
 
 export async function pageCount(pdf) {
   const info = await run('pdfinfo', [pdf]);
@@ -17,42 +44,66 @@ export async function pageTexts(pdf) {
   return texts;
 }
 
-/**
- * Renders every page in grey at a low resolution and answers, per page, the share of pixels
- * that are near white and the grey value of the four corners.
- */
-export async function pageBrightness(pdf) {
+const unescapeXml = (s) => s.replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&quot;/g, '"')
+  .replace(/&apos;/g, "'").replace(/&amp;/g, '&');
+
+/** Per page: its size in points and the box of every word, { text, xMin, yMin, xMax, yMax }. */
+export async function pageWords(pdf) {
+  const xml = await run('pdftotext', ['-bbox', pdf, '-']);
+  const pages = [];
+  for (const [, width, height, body] of xml.matchAll(/<page width="([\d.]+)" height="([\d.]+)">([\s\S]*?)<\/page>/g)) {
+    const words = [...body.matchAll(/<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)<\/word>/g)]
+      .map(([, xMin, yMin, xMax, yMax, text]) => ({
+        text: unescapeXml(text), xMin: Number(xMin), yMin: Number(yMin), xMax: Number(xMax), yMax: Number(yMax),
+      }));
+    pages.push({ width: Number(width), height: Number(height), words });
+  }
+  return pages;
+}
+
+/** Renders pages in grey at `dpi` into a temporary folder and answers their decoded pixels. */
+async function greyPages(pdf, dpi, range = []) {
   const dir = mkdtempSync(join(tmpdir(), 'korvane-e2e-pdf-'));
   try {
-    await run('pdftoppm', ['-gray', '-r', '24', pdf, join(dir, 'page')]);
-    return readdirSync(dir).sort().map((name) => {
-      const { width, height, pixels } = readPgm(readFileSync(join(dir, name)));
-      let white = 0;
-      for (const v of pixels) if (v >= 235) white++;
-      const at = (x, y) => pixels[y * width + x];
-      return {
-        whiteShare: white / pixels.length,
-        corners: [at(0, 0), at(width - 1, 0), at(0, height - 1), at(width - 1, height - 1)],
-      };
-    });
+    await run('pdftoppm', ['-gray', '-r', String(dpi), ...range, pdf, join(dir, 'page')]);
+    return readdirSync(dir).sort().map((name) => readNetpbm(readFileSync(join(dir, name))));
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
 }
 
-// Binary PGM (P5, maxval 255): header of four tokens, then one byte per pixel.
-function readPgm(buffer) {
-  const tokens = [];
-  let i = 0;
-  while (tokens.length < 4) {
-    while (/\s/.test(String.fromCharCode(buffer[i]))) i++;
-    if (buffer[i] === 0x23) { while (buffer[i] !== 0x0a) i++; continue; }
-    let token = '';
-    while (!/\s/.test(String.fromCharCode(buffer[i]))) token += String.fromCharCode(buffer[i++]);
-    tokens.push(token);
+/**
+ * Renders every page in grey at a low resolution and answers, per page, the share of pixels
+ * that are near white and the grey value of the four corners.
+ */
+export async function pageBrightness(pdf) {
+  return (await greyPages(pdf, 24)).map(({ width, height, pixels }) => {
+    let white = 0;
+    for (const v of pixels) if (v >= 235) white++;
+    const at = (x, y) => pixels[y * width + x];
+    return {
+      whiteShare: white / pixels.length,
+      corners: [at(0, 0), at(width - 1, 0), at(0, height - 1), at(width - 1, height - 1)],
+    };
+  });
+}
+
+/** The box, in points, around every dark pixel (grey below 128) of page `page` (from 1). */
+export async function inkBox(pdf, page) {
+  const dpi = 144;
+  const [{ width, height, pixels }] = await greyPages(pdf, dpi, ['-f', String(page), '-l', String(page)]);
+  let box = null;
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      if (pixels[y * width + x] >= 128) continue;
+      box ??= { xMin: x, yMin: y, xMax: x, yMax: y };
+      box.xMin = Math.min(box.xMin, x);
+      box.xMax = Math.max(box.xMax, x);
+      box.yMin = Math.min(box.yMin, y);
+      box.yMax = Math.max(box.yMax, y);
+    }
   }
-  if (tokens[0] !== 'P5' || tokens[3] !== '255') throw new Error(`unexpected PGM header ${tokens.join(' ')}`);
-  const width = Number(tokens[1]);
-  const height = Number(tokens[2]);
-  return { width, height, pixels: buffer.subarray(i + 1, i + 1 + width * height) };
+  if (!box) return null;
+  const pt = 72 / dpi;
+  return { xMin: box.xMin * pt, yMin: box.yMin * pt, xMax: (box.xMax + 1) * pt, yMax: (box.yMax + 1) * pt };
 }

@@ -104,7 +104,6 @@ TEST(ExternalUrl, AllowsWebMailAndTelephoneOnly) {
         {"https://-x.com", false},   // the host must begin with a word character
         {"https:// x.com", false},
         {"https://x\n", false},
-        {"HTTPS://example.com", false},
         {"javascript:alert(1)", false},
         {"file:///etc/passwd", false},
         {"ftp://example.com", false},

@@ -16,6 +16,15 @@ export interface UpdateManifest {
 }
 
 export const UPDATE_TITLE = '更新の確認';
+
+/** The check gives up when the server has not answered in full within this time. */
+export const UPDATE_TIMEOUT_MS = 15_000;
+/** A manifest is a few hundred bytes; more than this is not one. */
+export const MAX_MANIFEST_BYTES = 1024 * 1024;
+/** How much of a manifest's text (notes, version) the offer shows: a dialog with megabytes of
+ *  text holds the window for many seconds while it is laid out. */
+export const MAX_SHOWN_CHARS = 2000;
+export const MAX_SHOWN_LINES = 30;
 export const DOWNLOAD_LABEL = 'ダウンロード';
 export const LATER_LABEL = '後で';
 
@@ -66,21 +75,100 @@ function failureText(err: unknown): string {
   return String(err);
 }
 
-async function fetchManifest(base: string): Promise<UpdateManifest> {
-  const response = await fetch(`${base}/latest.json`, { cache: 'no-store' });
-  if (response.status < 200 || response.status > 299) throw new Error(`HTTP ${response.status}`);
-  const parsed: unknown = JSON.parse(await response.text());
-  // Valid JSON that is no object has no members, and so no version to offer.
-  return parsed && typeof parsed === 'object' ? (parsed as UpdateManifest) : {};
+const TOO_LARGE = '更新情報が 1 MiB を超えています';
+const timedOut = (ms: number) => `${ms / 1000} 秒以内に応答がありませんでした`;
+
+/** The body as text, read as a stream so that reading stops as soon as it passes `limit` bytes. */
+async function readLimited(response: Response, limit: number): Promise<string> {
+  if (!response.body) return '';
+  const reader = response.body.getReader();
+  const chunks: Uint8Array[] = [];
+  let size = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.byteLength;
+    if (size > limit) {
+      // Not awaited: the caller's abort ends the request whether or not the cancel settles.
+      reader.cancel().catch(() => {});
+      throw new Error(TOO_LARGE);
+    }
+    chunks.push(value);
+  }
+  const bytes = new Uint8Array(size);
+  let offset = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, offset);
+    offset += chunk.byteLength;
+  }
+  return new TextDecoder().decode(bytes);
 }
 
-/** Runs one check. Silent, it speaks only to offer a newer version. Never rejects. */
-export async function checkForUpdate({ silent = true }: { silent?: boolean } = {}): Promise<void> {
+async function fetchManifest(base: string, timeoutMs: number): Promise<UpdateManifest> {
+  // One deadline for the answer and the whole body, so a server that trickles never holds it.
+  const controller = new AbortController();
+  let expired = false;
+  const timer = setTimeout(() => {
+    expired = true;
+    controller.abort();
+  }, timeoutMs);
+  try {
+    const response = await fetch(`${base}/latest.json`, { cache: 'no-store', signal: controller.signal });
+    if (response.status < 200 || response.status > 299) throw new Error(`HTTP ${response.status}`);
+    const parsed: unknown = JSON.parse(await readLimited(response, MAX_MANIFEST_BYTES));
+    // Valid JSON that is no object has no members, and so no version to offer.
+    return parsed && typeof parsed === 'object' ? (parsed as UpdateManifest) : {};
+  } catch (err) {
+    throw expired ? new Error(timedOut(timeoutMs)) : err;
+  } finally {
+    clearTimeout(timer);
+    // Whatever is still unread (an error page, an endless body) is not wanted.
+    controller.abort();
+  }
+}
+
+/** Where the text's first `count` lines end (before the line break that follows them). */
+function endOfLines(text: string, count: number): number {
+  const lineBreak = /\r\n|\r|\n/g;
+  for (let line = 1; line <= count; line++) {
+    const found = lineBreak.exec(text);
+    if (!found) break;
+    if (line === count) return found.index;
+  }
+  return text.length;
+}
+
+/** Where the text's first `count` characters end; a character outside the BMP is never cut. */
+function endOfChars(text: string, count: number): number {
+  let end = 0;
+  for (let chars = 0; chars < count && end < text.length; chars++) {
+    end += (text.codePointAt(end) ?? 0) > 0xffff ? 2 : 1;
+  }
+  return end;
+}
+
+/** A manifest's text as the offer shows it: the first lines and characters, then "…". */
+export function shownText(text: string): string {
+  const end = Math.min(endOfLines(text, MAX_SHOWN_LINES), endOfChars(text, MAX_SHOWN_CHARS));
+  if (end === text.length) return text;
+  const kept = text.slice(0, end);
+  // Only blank lines cut off at the end: nothing the reader misses.
+  return /\S/.test(text.slice(end)) ? `${kept}…` : kept;
+}
+
+/**
+ * Runs one check. Silent, it speaks only to offer a newer version. Never rejects. The time-out
+ * is the product's own; only tests shorten it.
+ */
+export async function checkForUpdate({
+  silent = true,
+  timeoutMs = UPDATE_TIMEOUT_MS,
+}: { silent?: boolean; timeoutMs?: number } = {}): Promise<void> {
   let base: string;
   let manifest: UpdateManifest;
   try {
     base = await updateBaseUrl();
-    manifest = await fetchManifest(base);
+    manifest = await fetchManifest(base, timeoutMs);
   } catch (err) {
     if (!silent) {
       const text = `更新情報を取得できませんでした。\nインターネット接続を確認してください。\n(${failureText(err)})`;
@@ -105,12 +193,13 @@ export async function checkForUpdate({ silent = true }: { silent?: boolean } = {
     return;
   }
 
-  const notes = manifest.notes ? `${manifest.notes}\n\n` : '';
+  const notes = manifest.notes ? `${shownText(String(manifest.notes))}\n\n` : '';
+  const shownLatest = shownText(String(latest));
   const text =
-    `${notes}現在のバージョン: ${current} → 新しいバージョン: ${latest}\n` +
+    `${notes}現在のバージョン: ${current} → 新しいバージョン: ${shownLatest}\n` +
     '「ダウンロード」を押すとブラウザでダウンロードページを開きます。';
   const pressed = await showMessage(text, {
-    title: `新しいバージョン ${latest} があります`,
+    title: `新しいバージョン ${shownLatest} があります`,
     kind: 'info',
     buttons: [DOWNLOAD_LABEL, LATER_LABEL],
   }).catch(() => null);

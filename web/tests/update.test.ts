@@ -1,15 +1,38 @@
-import { createServer, type Server } from 'node:http';
+import { createServer, type Server, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { checkForUpdate, compareVersions, pickDownloadUrl } from '../store/update';
+import { checkForUpdate, compareVersions, pickDownloadUrl, shownText } from '../store/update';
 import { installFakeHost, removeFakeHost, type FakeHost } from './bridge-fake-host';
 
-// A real update server on 127.0.0.1; each test sets what latest.json answers.
+// A real update server on 127.0.0.1; each test sets what latest.json answers: a status and a
+// body, or a server that never answers, an endless body, or a body that trickles and never ends.
 let server: Server;
 let base: string;
 let closedBase: string;
-let answer: { status: number; body: string };
+let answer: { status: number; body: string } | 'silence' | 'endless' | 'trickle';
 let requests: string[];
+// What the endless body sent before the page hung up (it stops by itself at ENDLESS_CAP).
+const ENDLESS_CAP = 256 * 1024 * 1024;
+let endless: { sent: number; closed: boolean };
+
+function sendEndless(res: ServerResponse) {
+  const chunk = Buffer.alloc(64 * 1024, 0x20);
+  res.on('close', () => (endless.closed = true));
+  const pump = () => {
+    while (!res.destroyed && endless.sent < ENDLESS_CAP) {
+      endless.sent += chunk.length;
+      if (!res.write(chunk)) return void res.once('drain', pump);
+    }
+    res.end();
+  };
+  pump();
+}
+
+function sendTrickle(res: ServerResponse) {
+  res.write('{');
+  const timer = setInterval(() => res.write(' '), 20);
+  res.on('close', () => clearInterval(timer));
+}
 
 beforeAll(async () => {
   server = createServer((req, res) => {
@@ -21,9 +44,13 @@ beforeAll(async () => {
       return;
     }
     requests.push(`${req.method} ${req.url}`);
+    if (answer === 'silence') return;
     const found = req.url === '/setup/korvane/latest.json';
-    res.writeHead(found ? answer.status : 404, { 'Content-Type': 'application/json', 'Access-Control-Allow-Origin': '*' });
-    res.end(found ? answer.body : '');
+    const status = typeof answer === 'object' && found ? answer.status : found ? 200 : 404;
+    res.writeHead(status, { 'Content-Type': 'application/json', 'Access-Control-Allow-Origin': '*' });
+    if (answer === 'endless') sendEndless(res);
+    else if (answer === 'trickle') sendTrickle(res);
+    else res.end(found ? answer.body : '');
   });
   await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
   base = `http://127.0.0.1:${(server.address() as AddressInfo).port}/setup/korvane`;
@@ -33,7 +60,10 @@ beforeAll(async () => {
   closedBase = `http://127.0.0.1:${(probe.address() as AddressInfo).port}/setup/korvane`;
   await new Promise<void>((resolve) => probe.close(() => resolve()));
 });
-afterAll(() => new Promise<void>((resolve) => server.close(() => resolve())));
+afterAll(() => {
+  server.closeAllConnections();
+  return new Promise<void>((resolve) => server.close(() => resolve()));
+});
 
 let host: FakeHost;
 let pressed: string | null;
@@ -43,6 +73,7 @@ const manifest = (m: object) => ({ status: 200, body: JSON.stringify(m) });
 
 beforeEach(() => {
   requests = [];
+  endless = { sent: 0, closed: false };
   pressed = null;
   answer = manifest({ version: '1.0.0' });
   host = installFakeHost({
@@ -79,7 +110,7 @@ describe('checkForUpdate', () => {
   it('sends the request past every cache', async () => {
     const spy = vi.spyOn(globalThis, 'fetch');
     await checkForUpdate();
-    expect(spy).toHaveBeenCalledWith(`${base}/latest.json`, { cache: 'no-store' });
+    expect(spy).toHaveBeenCalledWith(`${base}/latest.json`, expect.objectContaining({ cache: 'no-store' }));
   });
 
   it.each([
@@ -99,6 +130,50 @@ describe('checkForUpdate', () => {
     else if (typeof reason === 'string') expect(dialog).toEqual(FAILED(reason));
     else expect(String(dialog.text).split('\n')[2]).toMatch(new RegExp(`^\\(${reason.source.slice(1)}`));
     expect(String(dialog.text)).toMatch(/^更新情報を取得できませんでした。\nインターネット接続を確認してください。\n\(.+\)$/);
+  });
+
+  it.each([
+    ['never answers', 'silence'],
+    ['sends a body that never ends', 'trickle'],
+  ] as const)('gives up when the server %s, warning unless silent', async (_, mode) => {
+    answer = mode;
+    await checkForUpdate({ silent: true, timeoutMs: 300 });
+    expect(dialogs()).toEqual([]);
+    await checkForUpdate({ silent: false, timeoutMs: 300 });
+    expect(dialogs()).toEqual([FAILED('0.3 秒以内に応答がありませんでした')]);
+  });
+
+  it('reads a manifest of 1 MiB and refuses one byte more', async () => {
+    const exactly = (size: number) => {
+      const body = JSON.stringify({ version: '2.0.0', pad: '' });
+      return { status: 200, body: body.replace('""', `"${'x'.repeat(size - body.length)}"`) };
+    };
+    answer = exactly(1024 * 1024);
+    await checkForUpdate({ silent: false });
+    expect(dialogs()).toEqual([offer('2.0.0')]);
+    answer = exactly(1024 * 1024 + 1);
+    await checkForUpdate({ silent: false });
+    expect(dialogs()).toEqual([offer('2.0.0'), FAILED('更新情報が 1 MiB を超えています')]);
+  });
+
+  it('stops reading an endless body past 1 MiB, warning unless silent', async () => {
+    answer = 'endless';
+    await checkForUpdate({ silent: true });
+    expect(dialogs()).toEqual([]);
+    await checkForUpdate({ silent: false });
+    expect(dialogs()).toEqual([FAILED('更新情報が 1 MiB を超えています')]);
+    await vi.waitFor(() => expect(endless.closed).toBe(true));
+    // The page hung up long before the server's own cap.
+    expect(endless.sent).toBeLessThan(ENDLESS_CAP / 4);
+  });
+
+  it('shows the first 2,000 characters of long notes and of a long version in the offer', async () => {
+    answer = manifest({ version: '2.0.0', notes: 'あ'.repeat(300_000) });
+    await checkForUpdate();
+    const version = `9${'.9'.repeat(400_000)}`;
+    answer = manifest({ version });
+    await checkForUpdate();
+    expect(dialogs()).toEqual([offer('2.0.0', `${'あ'.repeat(2000)}…\n\n`), offer(`${version.slice(0, 2000)}…`)]);
   });
 
   it.each([
@@ -152,6 +227,24 @@ describe('checkForUpdate', () => {
     await checkForUpdate();
     expect(dialogs()).toHaveLength(2);
     expect(opened()).toEqual([]);
+  });
+});
+
+describe('shownText', () => {
+  const lines = (n: number, eol = '\n') => Array.from({ length: n }, (_, i) => `行${i + 1}`).join(eol);
+  it.each([
+    ['short notes', '修正しました。', '修正しました。'],
+    ['30 lines', lines(30), lines(30)],
+    ['31 lines', lines(31), `${lines(30)}…`],
+    ['31 lines ended by CR LF', lines(31, '\r\n'), `${lines(30, '\r\n')}…`],
+    ['31 lines ended by CR', lines(31, '\r'), `${lines(30, '\r')}…`],
+    ['30 lines and blank ones after them', `${lines(30)}\n\n \n\n`, lines(30)],
+    ['2,000 characters', 'x'.repeat(2000), 'x'.repeat(2000)],
+    ['2,001 characters', 'x'.repeat(2001), `${'x'.repeat(2000)}…`],
+    ['2,001 characters outside the BMP', '😀'.repeat(2001), `${'😀'.repeat(2000)}…`],
+    ['a long first line of many', `${'x'.repeat(2500)}\n${lines(40)}`, `${'x'.repeat(2000)}…`],
+  ])('cuts %s to what the offer shows', (_, notes, shown) => {
+    expect(shownText(notes)).toBe(shown);
   });
 });
 

@@ -27,20 +27,43 @@ bool is_word_char(char32_t c) {
     }
 }
 
+// C0 controls, DEL, the bidirectional embeddings and overrides (U+202A–U+202E) and isolates
+// (U+2066–U+2069).
+bool is_hiding_char(char32_t c) {
+    return c < 0x20 || c == 0x7F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+bool has_hiding_char(std::string_view url) {
+    for (std::size_t pos = 0; pos < url.size();)
+        if (is_hiding_char(next_code_point(url, pos))) return true;
+    return false;
+}
+
+// The length of the allowed scheme prefix that `url` starts with, in any letter case; 0 if none.
+std::size_t scheme_prefix_length(std::string_view url) {
+    for (std::string_view prefix : {"mailto:", "tel:", "http://", "https://"}) {
+        if (url.size() < prefix.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < prefix.size() && same; ++i) {
+            char c = url[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            same = c == prefix[i];
+        }
+        if (same) return prefix.size();
+    }
+    return 0;
+}
+
 }  // namespace
 
 bool is_allowed_external_url(std::string_view url) {
-    if (!is_valid_utf8(url)) return false;
-    std::size_t pos;
-    if (url.starts_with("mailto:")) pos = 7;
-    else if (url.starts_with("tel:")) pos = 4;
-    else if (url.starts_with("http://")) pos = 7;
-    else if (url.starts_with("https://")) pos = 8;
-    else return false;
-    // The prefix, one or more word characters, then at least one more character that is not
-    // a line break: after the first word character any further character will do.
+    if (!is_valid_utf8(url) || has_hiding_char(url)) return false;
+    std::size_t pos = scheme_prefix_length(url);
+    if (pos == 0) return false;
+    // The prefix, one or more word characters, then at least one more character: after the
+    // first word character any further character will do (line breaks are refused above).
     if (pos >= url.size() || !is_word_char(next_code_point(url, pos))) return false;
-    return pos < url.size() && url[pos] != '\n';
+    return pos < url.size();
 }
 
 }  // namespace korvane

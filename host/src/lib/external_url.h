@@ -4,7 +4,10 @@
 namespace korvane {
 
 // The system opener's allow-list: web, mail and telephone addresses only,
-// ^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+
+// ^((mailto:\w+)|(tel:\w+)|(https?://\w+)).+ with the scheme in any letter case (schemes are
+// case-insensitive, and the page treats HTTPS://… as a web address too). Addresses holding
+// control characters (C0, DEL) or bidirectional formatting characters are refused whatever
+// their scheme: they could hide what the handler is really given.
 bool is_allowed_external_url(std::string_view url);
 
 }  // namespace korvane

@@ -5,6 +5,7 @@
 
 #include "lib/app_identity.h"
 #include "lib/menu_model.h"
+#include "platform/gtk/app_icon.h"
 
 namespace korvane::gtk {
 namespace {
@@ -20,9 +21,12 @@ struct StandardAction {
     const char* label;
     guint key = 0;  // 0: no shortcut
     GdkModifierType modifiers = GdkModifierType(0);
-    // The web view handles its own editing keys, so those shortcuts are only shown in the
-    // menu; binding them on the window would take them away from text fields in the page.
+    // The web view handles its own clipboard and selection keys, so those shortcuts are only
+    // shown in the menu; binding them on the window would take them away from text fields in
+    // the page. It has no keys for undo and redo, so those are bound like the menu's own.
     bool shown_only = false;
+    // A second, unlabelled shortcut for the same item (0: none).
+    guint other_key = 0;
 };
 
 constexpr auto kCtrl = GDK_CONTROL_MASK;
@@ -33,8 +37,8 @@ StandardAction standard_action(StandardItem item) {
     case StandardItem::hide: return {"Hide Korvane"};
     case StandardItem::quit: return {"Quit Korvane", GDK_KEY_q, kCtrl};
     case StandardItem::close_window: return {"Close Window", GDK_KEY_w, kCtrl};
-    case StandardItem::undo: return {"Undo", GDK_KEY_z, kCtrl, true};
-    case StandardItem::redo: return {"Redo", GDK_KEY_z, kCtrlShift, true};
+    case StandardItem::undo: return {"Undo", GDK_KEY_z, kCtrl};
+    case StandardItem::redo: return {"Redo", GDK_KEY_z, kCtrlShift, false, GDK_KEY_y};
     case StandardItem::cut: return {"Cut", GDK_KEY_x, kCtrl, true};
     case StandardItem::copy: return {"Copy", GDK_KEY_c, kCtrl, true};
     case StandardItem::paste: return {"Paste", GDK_KEY_v, kCtrl, true};
@@ -51,10 +55,22 @@ bool window_has_state(GtkWindow* window, GdkWindowState state) {
     return gdk_window && (gdk_window_get_state(gdk_window) & state);
 }
 
+constexpr int kAboutLogoSize = 128;
+
 void show_about(GtkWindow* window) {
-    gtk_show_about_dialog(window, "program-name", kProductName, "version", kVersion,
-                          "comments", kDescription, "copyright", "© 2025 Eravevu",
-                          "logo-icon-name", "korvane", nullptr);
+    GdkPixbuf* logo = load_app_icon(kAboutLogoSize);
+    // Without a picture GTK's about panel shows its own placeholder, so then name the icon,
+    // which an installed program has in the icon theme.
+    if (logo) {
+        gtk_show_about_dialog(window, "program-name", kProductName, "version", kVersion,
+                              "comments", kDescription, "copyright", "© 2025 Eravevu", "logo", logo,
+                              nullptr);
+        g_object_unref(logo);
+    } else {
+        gtk_show_about_dialog(window, "program-name", kProductName, "version", kVersion,
+                              "comments", kDescription, "copyright", "© 2025 Eravevu",
+                              "logo-icon-name", "korvane", nullptr);
+    }
 }
 
 void run_standard(const MenuContext& context, StandardItem item) {
@@ -128,6 +144,9 @@ GtkWidget* standard_item(const MenuItem& model, MenuContext* context) {
                          run_standard(*static_cast<MenuContext*>(data), standard);
                      }), context);
     add_shortcut(item, *context, action.key, action.modifiers, action.shown_only);
+    if (action.other_key)
+        gtk_widget_add_accelerator(item, "activate", context->accelerators, action.other_key, kCtrl,
+                                   GtkAccelFlags(0));
     return item;
 }
 

@@ -8,9 +8,29 @@
 namespace korvane::gtk {
 namespace {
 
+// The page's margins, as in the stylesheet's @page rule.
+constexpr double kMarginTopBottomMm = 14;
+constexpr double kMarginLeftRightMm = 16;
+
 // The name of GTK's "print to file" printer. GTK names it with its own translation of
 // "Print to File", so the same look-up in GTK's message catalogue gives the name in any locale.
 std::string file_printer_name() { return g_dgettext("gtk30", "Print to File"); }
+
+// A4 with the book's margins. The page's stylesheet asks for the same page, but WebKit only
+// lays the page out by it: the paper's printable area is the page setup's, and with GTK's
+// default margins (6.35 mm) the book was stretched to fill them.
+void use_book_page_setup(WebKitPrintOperation* operation) {
+    GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
+    GtkPageSetup* page_setup = gtk_page_setup_new();
+    gtk_page_setup_set_paper_size(page_setup, a4);
+    gtk_page_setup_set_top_margin(page_setup, kMarginTopBottomMm, GTK_UNIT_MM);
+    gtk_page_setup_set_bottom_margin(page_setup, kMarginTopBottomMm, GTK_UNIT_MM);
+    gtk_page_setup_set_left_margin(page_setup, kMarginLeftRightMm, GTK_UNIT_MM);
+    gtk_page_setup_set_right_margin(page_setup, kMarginLeftRightMm, GTK_UNIT_MM);
+    webkit_print_operation_set_page_setup(operation, page_setup);
+    g_object_unref(page_setup);
+    gtk_paper_size_free(a4);
+}
 
 struct PdfJob {
     std::string partial_path;
@@ -50,11 +70,10 @@ void print_to_pdf(WebKitPrintOperation* operation, const std::string& path) {
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
     GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
     gtk_print_settings_set_paper_size(settings, a4);
-    GtkPageSetup* page_setup = gtk_page_setup_new();
-    gtk_page_setup_set_paper_size_and_default_margins(page_setup, a4);
+    gtk_paper_size_free(a4);
 
     webkit_print_operation_set_print_settings(operation, settings);
-    webkit_print_operation_set_page_setup(operation, page_setup);
+    use_book_page_setup(operation);
     g_object_ref(operation);
     g_signal_connect_data(operation, "finished", G_CALLBACK(on_print_finished), job,
                           [](gpointer data, GClosure*) { delete static_cast<PdfJob*>(data); },
@@ -62,15 +81,17 @@ void print_to_pdf(WebKitPrintOperation* operation, const std::string& path) {
     g_signal_connect(operation, "failed", G_CALLBACK(on_print_failed), nullptr);
     webkit_print_operation_print(operation);
 
-    g_object_unref(page_setup);
-    gtk_paper_size_free(a4);
     g_object_unref(settings);
     g_free(uri);
 }
 
 gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
     auto path = print_to_file();
-    if (!path) return FALSE;  // WebKit shows GTK's print dialog
+    if (!path) {
+        // The dialog starts from the book's page; WebKit then shows GTK's print dialog.
+        use_book_page_setup(operation);
+        return FALSE;
+    }
     print_to_pdf(operation, *path);
     return TRUE;
 }

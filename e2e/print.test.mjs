@@ -1,0 +1,189 @@
+// The printed book on paper: A4 with the book's margins, CSS sizes printed true, nothing cut
+// off at the paper's edge, an empty book, and the same page through the real print dialog.
+import { describe, it, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { startDisplay } from './lib/display.mjs';
+import { makeProfile } from './lib/profile.mjs';
+import { launchKorvane } from './lib/korvane.mjs';
+import { startDesktop } from './lib/desktop.mjs';
+import { makeFolder } from './lib/fixtures.mjs';
+import { waitFor } from './lib/poll.mjs';
+import { PT_PER_MM, flatText, inkBox, pageBrightness, pageCount, pageTexts, pageWords, waitForPdf } from './lib/pdf.mjs';
+
+const A4 = { width: 210 * PT_PER_MM, height: 297 * PT_PER_MM };
+const MARGIN = { top: 14 * PT_PER_MM, bottom: 14 * PT_PER_MM, left: 16 * PT_PER_MM, right: 16 * PT_PER_MM };
+
+const LONG_CODE = '0123456789'.repeat(30); // 300 characters with nowhere to break
+const PROSE_WORDS = ['ab', 'cd', 'ef', 'gh'];
+// The letter Q appears nowhere else in the book: counting it finds the whole last column.
+const LAST_CELL = 'Q'.repeat(12);
+
+const BOOK = {
+  // Alone on its page, so that its ink is the box's.
+  '1-box.md': '<div style="width:100mm;height:20mm;background:#000"></div>\n',
+  '2-wide.md': [
+    'Scalemark', '',
+    '```', LONG_CODE, '```', '',
+    `| ${'abcdefgh'.split('').join(' | ')} |`,
+    `|${'---|'.repeat(8)}`,
+    `| ${[...'abcdefg'].map((c) => c.repeat(30)).join(' | ')} | ${LAST_CELL} |`, '',
+  ].join('\n'),
+  // One paragraph over several pages: its lines reach every edge of the printable area.
+  '3-prose.md': `${Array(1200).fill(PROSE_WORDS.join(' ')).join(' ')}\n`,
+};
+
+/** The pages of the one long paragraph, each filled to the bottom (the last one is not). */
+function prosePages(pages) {
+  return pages.filter((page) => page.words.length > 0 && page.words.every((w) => PROSE_WORDS.includes(w.text)));
+}
+
+/** Checks the paper: A4, every word inside the margins, and the margins neither wider. */
+async function assertPaper(pdf) {
+  const pages = await pageWords(pdf);
+  const edge = { left: MARGIN.left, right: A4.width - MARGIN.right, top: MARGIN.top, bottom: A4.height - MARGIN.bottom };
+  for (const [i, page] of pages.entries()) {
+    assert.ok(Math.abs(page.width - A4.width) < 1 && Math.abs(page.height - A4.height) < 1,
+      `page ${i + 1} is A4 (${page.width} × ${page.height} pt)`);
+    for (const w of page.words) {
+      const inside = w.xMin >= edge.left - 0.5 && w.xMax <= edge.right + 0.5 && w.yMin >= edge.top - 0.5 && w.yMax <= edge.bottom + 0.5;
+      assert.ok(inside, `"${w.text}" on page ${i + 1} lies inside the margins (${JSON.stringify(w)}, printable ${JSON.stringify(edge)})`);
+    }
+  }
+  const prose = prosePages(pages);
+  assert.ok(prose.length >= 3, `the paragraph fills several pages (${prose.length})`);
+  const words = prose.flatMap((page) => page.words);
+  const extent = {
+    left: Math.min(...words.map((w) => w.xMin)),
+    right: Math.max(...words.map((w) => w.xMax)),
+    top: Math.min(...words.map((w) => w.yMin)),
+    bottom: Math.min(...prose.slice(0, -1).map((page) => Math.max(...page.words.map((w) => w.yMax)))),
+  };
+  // A line starts at the margin and ends within a word of it; the top line sits within its
+  // leading of the margin, and a full page ends within about a line of the bottom margin.
+  assert.ok(Math.abs(extent.left - edge.left) < 1, `lines start at the left margin (${extent.left} pt, want ${edge.left})`);
+  assert.ok(extent.right > edge.right - 25, `lines reach the right margin (${extent.right} pt, want near ${edge.right})`);
+  assert.ok(extent.top < edge.top + 15, `text starts at the top margin (${extent.top} pt, want near ${edge.top})`);
+  assert.ok(extent.bottom > edge.bottom - 40, `full pages reach the bottom margin (${extent.bottom} pt, want near ${edge.bottom})`);
+
+  // The 100 mm box prints 100 mm wide, at the top left corner of the printable area.
+  const box = await inkBox(pdf, 1);
+  assert.ok(box, 'the box is printed');
+  assert.ok(Math.abs(box.xMax - box.xMin - 100 * PT_PER_MM) < 1.5, `the box is 100 mm wide (${(box.xMax - box.xMin) / PT_PER_MM} mm)`);
+  assert.ok(Math.abs(box.xMin - edge.left) < 1 && Math.abs(box.yMin - edge.top) < 1,
+    `the box starts at the margins (${box.xMin}, ${box.yMin} pt)`);
+}
+
+let display;
+before(async () => { display = await startDisplay(); });
+after(async () => { await display?.stop(); });
+
+describe('printing to PDF', () => {
+  let profile;
+  let app;
+  let pdf;
+  before(async () => {
+    profile = makeProfile();
+    const folder = makeFolder(profile.root, 'paper', BOOK);
+    profile.writeSettings({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true, bodyFontSize: 18 });
+    pdf = join(profile.root, 'book.pdf');
+    app = await launchKorvane(display, profile, { env: { KORVANE_PRINT_TO: pdf } });
+    await app.waitPage();
+    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 3", 'the book');
+    await app.key('ctrl+p');
+    await waitForPdf(pdf);
+  });
+  after(async () => {
+    await app?.stop();
+    profile?.remove();
+  });
+
+  it('prints on A4 inside the book\'s margins, a 100 mm box 100 mm wide', async () => {
+    await assertPaper(pdf);
+  });
+
+  it('prints an 18px body at 13.5 pt', async () => {
+    // The same word's width on screen in CSS pixels and on paper in points: 0.75 pt per pixel
+    // whatever the font.
+    const screenWidth = await app.script(`
+      const p = [...document.querySelectorAll('.kv-book p')].find((e) => e.textContent.trim() === 'Scalemark');
+      const range = document.createRange();
+      range.selectNodeContents(p);
+      return range.getBoundingClientRect().width;`);
+    const word = (await pageWords(pdf)).flatMap((page) => page.words).find((w) => w.text === 'Scalemark');
+    assert.ok(word, 'the word is printed');
+    const ratio = (word.xMax - word.xMin) / (screenWidth * 0.75);
+    assert.ok(Math.abs(ratio - 1) < 0.02, `printed at 0.75 pt per CSS pixel (${ratio.toFixed(3)} of that)`);
+  });
+
+  it('prints every character of a long code line and of a wide table', async () => {
+    const text = (await pageTexts(pdf)).map(flatText).join('');
+    assert.ok(text.includes(LONG_CODE), 'the 300-character code line wraps and is printed whole');
+    assert.equal([...text.matchAll(/Q/g)].length, LAST_CELL.length, 'the last column of the wide table is printed whole');
+  });
+});
+
+describe('printing an empty book', () => {
+  let profile;
+  let app;
+  before(async () => {
+    profile = makeProfile();
+    app = await launchKorvane(display, profile, { env: { KORVANE_PRINT_TO: join(profile.root, 'empty.pdf') } });
+    await app.waitPage();
+  });
+  after(async () => {
+    await app?.stop();
+    profile?.remove();
+  });
+
+  it('prints one blank page, without the empty-book text', async () => {
+    const pdf = join(profile.root, 'empty.pdf');
+    await app.key('ctrl+p');
+    await waitForPdf(pdf);
+    assert.equal(await pageCount(pdf), 1);
+    assert.equal(flatText((await pageTexts(pdf)).join('')), '');
+    assert.equal((await pageBrightness(pdf))[0].whiteShare, 1);
+  });
+});
+
+describe('printing through the print dialog', () => {
+  let profile;
+  let program;
+  before(async () => {
+    profile = makeProfile();
+    const folder = makeFolder(profile.root, 'paper', BOOK);
+    profile.writeSettings({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true, bodyFontSize: 18 });
+    // Only GTK's file printer, so that the dialog lists exactly one printer whatever the machine has.
+    mkdirSync(join(profile.configHome, 'gtk-3.0'), { recursive: true });
+    writeFileSync(join(profile.configHome, 'gtk-3.0', 'settings.ini'), '[Settings]\ngtk-print-backends=file\n');
+    program = startDesktop(display, profile);
+  });
+  after(async () => {
+    await program?.stop();
+    profile?.remove();
+  });
+
+  it('prints the same page as the PDF path', async () => {
+    // The file printer writes output.pdf into the home folder.
+    const pdf = join(profile.home, 'output.pdf');
+    const main = await program.mainWindow();
+    // A press before the page has subscribed to the menu is lost (as it is for a person):
+    // press again until the dialog is there. Printing a book not yet shown prints nothing of
+    // it; then print again.
+    const printOnce = async () => {
+      rmSync(pdf, { force: true });
+      const dialog = await waitFor(async () => {
+        await program.keys(main, 'ctrl+p');
+        return program.findWindow('^Print$', { timeout: 5000 }).catch(() => undefined);
+      }, { timeout: 60000, interval: 0, what: 'the print dialog' });
+      // The one printer, then print.
+      await program.keys(dialog, 'Down', 'Return');
+      await waitForPdf(pdf);
+      return flatText((await pageTexts(pdf)).join('')).includes('Scalemark');
+    };
+    await waitFor(printOnce, { timeout: 120000, interval: 0, what: 'the book printed from the dialog' });
+    assert.ok(existsSync(pdf));
+    await assertPaper(pdf);
+  });
+});
