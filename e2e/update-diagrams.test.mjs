@@ -82,7 +82,9 @@ describe('update check', () => {
   const shown = () => profile.dialogs().filter((d) => d.event === 'shown');
   const answered = () => profile.dialogs().filter((d) => d.event === 'answered').map((d) => d.label);
   const checkFromPopover = async () => {
-    await (await app.driver.findElement({ css: '.kv-header-right .kv-dd-trigger' })).click();
+    if (!(await app.script("return !!document.querySelector('.kv-header-right .kv-dd-menu')"))) {
+      await (await app.driver.findElement({ css: '.kv-header-right .kv-dd-trigger' })).click();
+    }
     await (await app.driver.findElement({ xpath: "//*[contains(@class,'kv-menu-item')][contains(normalize-space(.),'更新を確認')]" })).click();
   };
   const pressInDialog = async (title, ...keys) => {
@@ -180,21 +182,40 @@ describe('update check', () => {
   it('stops reading an endless manifest past 1 MiB: silent at start, the warning when asked', async () => {
     server.mode = 'endless';
     server.hangUps = [];
-    const before = server.requests.length;
     await start();
-    await waitFor(() => server.requests.length > before, { what: 'the silent check at start' });
+    await waitFor(() => server.hangUps.length === 1, { timeout: 30000, what: 'the silent check to hang up' });
     await checkFromPopover();
     await waitFor(() => shown().length === 1, { timeout: 30000, what: 'the warning dialog' });
     assert.equal(shown()[0].text, '更新情報を取得できませんでした。\nインターネット接続を確認してください。\n(更新情報が 1 MiB を超えています)');
-    // Both requests end long before the server's own end. The engine may read on for a while
-    // after the page has let go (it ends the load when it gets to it), so only the check asked
-    // for from an idle page is held to a near bound.
-    await waitFor(() => server.hangUps.length === 2, { timeout: 60000, what: 'both checks to hang up' });
-    assert.ok(server.hangUps.every((sent) => sent < 1024 * 1024 * 1024), JSON.stringify(server.hangUps));
-    assert.ok(Math.min(...server.hangUps) < 32 * 1024 * 1024, JSON.stringify(server.hangUps));
+    await waitFor(() => server.hangUps.length === 2, { what: 'the check asked for to hang up' });
+    // Each check hung up just past 1 MiB (what the sockets' buffers hold aside), long before
+    // the server's own end.
+    assert.ok(server.hangUps.every((sent) => sent < 32 * 1024 * 1024), JSON.stringify(server.hangUps));
     await pressInDialog('更新の確認', 'Return');
     await waitFor(() => answered().length === 1, { what: 'the warning to be closed' });
     server.mode = undefined;
+  });
+
+  it('reads a manifest of exactly 1 MiB and refuses one byte more', async () => {
+    const ofSize = (size) => {
+      const text = JSON.stringify({ version: '1.0.0', pad: '' });
+      return { version: '1.0.0', pad: 'x'.repeat(size - Buffer.byteLength(text)) };
+    };
+    server.mode = undefined;
+    server.status = 0;
+    server.manifest = ofSize(1024 * 1024);
+    await start();
+    await checkFromPopover();
+    await waitFor(() => shown().length === 1, { what: 'the up-to-date dialog' });
+    assert.equal(shown()[0].text, 'お使いのバージョンは最新です。\n現在のバージョン: 1.0.0');
+    await pressInDialog('更新の確認', 'Return');
+    await waitFor(() => answered().length === 1, { what: 'the dialog to be closed' });
+    server.manifest = ofSize(1024 * 1024 + 1);
+    await checkFromPopover();
+    await waitFor(() => shown().length === 2, { what: 'the warning dialog' });
+    assert.equal(shown()[1].text, '更新情報を取得できませんでした。\nインターネット接続を確認してください。\n(更新情報が 1 MiB を超えています)');
+    await pressInDialog('更新の確認', 'Return');
+    await waitFor(() => answered().length === 2, { what: 'the warning to be closed' });
   });
 
   it('shows only the first 2,000 characters of long notes in the offer', async () => {

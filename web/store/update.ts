@@ -1,7 +1,7 @@
-// The update check: fetch the manifest from the update server, compare its version with the
-// running one, and offer the download page. Nothing is downloaded or remembered.
+// The update check: fetch the manifest (the host reads it from the update server), compare its
+// version with the running one, and offer the download page. Nothing is downloaded or remembered.
 import { currentApi } from './api';
-import { appVersion, showMessage, updateBaseUrl } from './platform';
+import { appVersion, fetchUpdateManifest, showMessage, updateBaseUrl, type ManifestAnswer } from './platform';
 
 export interface PlatformEntry {
   url?: unknown;
@@ -17,10 +17,6 @@ export interface UpdateManifest {
 
 export const UPDATE_TITLE = '更新の確認';
 
-/** The check gives up when the server has not answered in full within this time. */
-export const UPDATE_TIMEOUT_MS = 15_000;
-/** A manifest is a few hundred bytes; more than this is not one. */
-export const MAX_MANIFEST_BYTES = 1024 * 1024;
 /** How much of a manifest's text (notes, version) the offer shows: a dialog with megabytes of
  *  text holds the window for many seconds while it is laid out. */
 export const MAX_SHOWN_CHARS = 2000;
@@ -75,56 +71,21 @@ function failureText(err: unknown): string {
   return String(err);
 }
 
-const TOO_LARGE = '更新情報が 1 MiB を超えています';
-const timedOut = (ms: number) => `${ms / 1000} 秒以内に応答がありませんでした`;
-
-/** The body as text, read as a stream so that reading stops as soon as it passes `limit` bytes. */
-async function readLimited(response: Response, limit: number): Promise<string> {
-  if (!response.body) return '';
-  const reader = response.body.getReader();
-  const chunks: Uint8Array[] = [];
-  let size = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    size += value.byteLength;
-    if (size > limit) {
-      // Not awaited: the caller's abort ends the request whether or not the cancel settles.
-      reader.cancel().catch(() => {});
-      throw new Error(TOO_LARGE);
-    }
-    chunks.push(value);
-  }
-  const bytes = new Uint8Array(size);
-  let offset = 0;
-  for (const chunk of chunks) {
-    bytes.set(chunk, offset);
-    offset += chunk.byteLength;
-  }
-  return new TextDecoder().decode(bytes);
+/** The failure's text for the warning: the host's reasons in the program's words. */
+function failureReason(answer: Exclude<ManifestAnswer, { status: number }>): string {
+  if (answer.failure === 'timeout') return '15 秒以内に応答がありませんでした';
+  if (answer.failure === 'too-large') return '更新情報が 1 MiB を超えています';
+  return answer.message;
 }
 
-async function fetchManifest(base: string, timeoutMs: number): Promise<UpdateManifest> {
-  // One deadline for the answer and the whole body, so a server that trickles never holds it.
-  const controller = new AbortController();
-  let expired = false;
-  const timer = setTimeout(() => {
-    expired = true;
-    controller.abort();
-  }, timeoutMs);
-  try {
-    const response = await fetch(`${base}/latest.json`, { cache: 'no-store', signal: controller.signal });
-    if (response.status < 200 || response.status > 299) throw new Error(`HTTP ${response.status}`);
-    const parsed: unknown = JSON.parse(await readLimited(response, MAX_MANIFEST_BYTES));
-    // Valid JSON that is no object has no members, and so no version to offer.
-    return parsed && typeof parsed === 'object' ? (parsed as UpdateManifest) : {};
-  } catch (err) {
-    throw expired ? new Error(timedOut(timeoutMs)) : err;
-  } finally {
-    clearTimeout(timer);
-    // Whatever is still unread (an error page, an endless body) is not wanted.
-    controller.abort();
-  }
+async function fetchManifest(): Promise<UpdateManifest> {
+  const answer = await fetchUpdateManifest();
+  if ('failure' in answer) throw new Error(failureReason(answer));
+  if (answer.status < 200 || answer.status > 299) throw new Error(`HTTP ${answer.status}`);
+  // A byte-order mark is no part of the JSON text.
+  const parsed: unknown = JSON.parse((answer.body ?? '').replace(/^\uFEFF/, ''));
+  // Valid JSON that is no object has no members, and so no version to offer.
+  return parsed && typeof parsed === 'object' ? (parsed as UpdateManifest) : {};
 }
 
 /** Where the text's first `count` lines end (before the line break that follows them). */
@@ -156,19 +117,11 @@ export function shownText(text: string): string {
   return /\S/.test(text.slice(end)) ? `${kept}…` : kept;
 }
 
-/**
- * Runs one check. Silent, it speaks only to offer a newer version. Never rejects. The time-out
- * is the product's own; only tests shorten it.
- */
-export async function checkForUpdate({
-  silent = true,
-  timeoutMs = UPDATE_TIMEOUT_MS,
-}: { silent?: boolean; timeoutMs?: number } = {}): Promise<void> {
-  let base: string;
+/** Runs one check. Silent, it speaks only to offer a newer version. Never rejects. */
+export async function checkForUpdate({ silent = true }: { silent?: boolean } = {}): Promise<void> {
   let manifest: UpdateManifest;
   try {
-    base = await updateBaseUrl();
-    manifest = await fetchManifest(base, timeoutMs);
+    manifest = await fetchManifest();
   } catch (err) {
     if (!silent) {
       const text = `更新情報を取得できませんでした。\nインターネット接続を確認してください。\n(${failureText(err)})`;
@@ -203,5 +156,7 @@ export async function checkForUpdate({
     kind: 'info',
     buttons: [DOWNLOAD_LABEL, LATER_LABEL],
   }).catch(() => null);
-  if (pressed === DOWNLOAD_LABEL) currentApi().openExternal(pickDownloadUrl(manifest) ?? `${base}/`);
+  if (pressed !== DOWNLOAD_LABEL) return;
+  const address = pickDownloadUrl(manifest) ?? (await updateBaseUrl().then((base) => `${base}/`, () => undefined));
+  currentApi().openExternal(address);
 }

@@ -9,13 +9,14 @@
 #include "platform/gtk/folder_picker.h"
 #include "platform/gtk/message_dialog.h"
 #include "platform/gtk/opener.h"
+#include "platform/gtk/update_request.h"
 
 namespace korvane::gtk {
 namespace {
 
-constexpr std::array<std::string_view, 5> kOperations = {
-    "platform:app_version", "platform:update_base_url", "platform:pick_folder",
-    "platform:message",     "platform:open_url",
+constexpr std::array<std::string_view, 6> kOperations = {
+    "platform:app_version", "platform:update_base_url", "platform:fetch_update_manifest",
+    "platform:pick_folder", "platform:message",         "platform:open_url",
 };
 
 std::optional<std::string> string_argument(const nlohmann::json& args, const char* key) {
@@ -65,6 +66,9 @@ void run_platform_operation(std::string_view name, const nlohmann::json& args, G
                             std::unique_ptr<BridgeReply> reply) {
     if (name == "platform:app_version") return reply->value(kVersion);
     if (name == "platform:update_base_url") return reply->value(update_base_url());
+    // Only the manifest under the update base: the page does not choose the address.
+    if (name == "platform:fetch_update_manifest")
+        return fetch_update_manifest(update_base_url() + "/latest.json", std::move(reply));
     if (name == "platform:pick_folder") {
         auto title = string_argument(args, "title");
         if (!title) return reply->error(missing(name, "title"));

@@ -1,6 +1,7 @@
 #pragma once
 // The platform operations granted to the page besides the host commands and event
-// subscription: application version, update address, folder picker, message dialog, opener.
+// subscription: application version, update address and manifest, folder picker, message
+// dialog, opener.
 #include <memory>
 #include <string_view>
 #include <gtk/gtk.h>

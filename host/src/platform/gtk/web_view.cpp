@@ -1,24 +1,10 @@
 #include "platform/gtk/web_view.h"
 
-#include "lib/update_address.h"
 #include "platform/gtk/navigation_guard.h"
 #include "platform/gtk/page_scheme.h"
-#include "platform/gtk/platform_ops.h"
 #include "platform/gtk/printing.h"
 
 namespace korvane::gtk {
-namespace {
-
-// The update check reads latest.json from an ordinary static server, which sends no CORS
-// headers; the page's origin is the app's own scheme. Only the update base is let through.
-void allow_update_server(WebKitWebView* web_view) {
-    auto pattern = update_allowlist_pattern(update_base_url());
-    if (!pattern) return;
-    const char* allowlist[] = {pattern->c_str(), nullptr};
-    webkit_web_view_set_cors_allowlist(web_view, allowlist);
-}
-
-}  // namespace
 
 WebKitWebContext* create_web_context() {
     WebKitWebContext* context = webkit_web_context_new_ephemeral();
@@ -47,7 +33,6 @@ WebKitWebView* create_web_view(WebKitWebContext* context, WebKitUserContentManag
     const GdkRGBA dark = {33 / 255.0, 33 / 255.0, 33 / 255.0, 1.0};
     webkit_web_view_set_background_color(web_view, &dark);
 
-    allow_update_server(web_view);
     attach_navigation_guard(web_view);
     attach_printing(web_view, content_manager);
     return web_view;

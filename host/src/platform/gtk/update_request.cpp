@@ -1,0 +1,113 @@
+#include "platform/gtk/update_request.h"
+
+#include <libsoup/soup.h>
+
+namespace korvane::gtk {
+namespace {
+
+constexpr gsize kReadChunk = 64 * 1024;
+
+struct ManifestRequest {
+    std::unique_ptr<BridgeReply> reply;
+    SoupSession* session = soup_session_new();
+    SoupMessage* message = nullptr;
+    GCancellable* cancellable = g_cancellable_new();
+    GInputStream* body_stream = nullptr;
+    std::string body;
+    guint status = 0;
+    guint timer = 0;
+    bool timed_out = false;
+
+    explicit ManifestRequest(std::unique_ptr<BridgeReply> answer) : reply(std::move(answer)) {}
+    ManifestRequest(const ManifestRequest&) = delete;
+    ManifestRequest& operator=(const ManifestRequest&) = delete;
+    ~ManifestRequest() {
+        if (timer) g_source_remove(timer);
+        // Ends the connection too when the body was not read to its end.
+        g_cancellable_cancel(cancellable);
+        if (body_stream) {
+            g_input_stream_close(body_stream, nullptr, nullptr);
+            g_object_unref(body_stream);
+        }
+        if (message) g_object_unref(message);
+        g_object_unref(cancellable);
+        g_object_unref(session);
+    }
+};
+
+// Answers and ends the request. Called only where no read or send of it is pending.
+void finish(ManifestRequest* request, const nlohmann::json& answer) {
+    request->reply->value(answer);
+    delete request;
+}
+
+void fail(ManifestRequest* request, GError* error) {
+    if (request->timed_out)
+        finish(request, {{"failure", "timeout"}});
+    else
+        finish(request, {{"failure", "network"}, {"message", error ? error->message : "request failed"}});
+}
+
+void read_next(ManifestRequest* request);
+
+void on_read(GObject* stream, GAsyncResult* result, gpointer data) {
+    auto* request = static_cast<ManifestRequest*>(data);
+    GError* error = nullptr;
+    GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(stream), result, &error);
+    if (!bytes) {
+        fail(request, error);
+        g_clear_error(&error);
+        return;
+    }
+    gsize size = 0;
+    const auto* chunk = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    request->body.append(chunk, size);
+    g_bytes_unref(bytes);
+    if (size == 0) return finish(request, {{"status", request->status}, {"body", request->body}});
+    if (request->body.size() > kMaxManifestBytes) return finish(request, {{"failure", "too-large"}});
+    read_next(request);
+}
+
+void read_next(ManifestRequest* request) {
+    g_input_stream_read_bytes_async(request->body_stream, kReadChunk, G_PRIORITY_DEFAULT,
+                                    request->cancellable, on_read, request);
+}
+
+void on_sent(GObject* session, GAsyncResult* result, gpointer data) {
+    auto* request = static_cast<ManifestRequest*>(data);
+    GError* error = nullptr;
+    request->body_stream = soup_session_send_finish(SOUP_SESSION(session), result, &error);
+    if (!request->body_stream) {
+        fail(request, error);
+        g_clear_error(&error);
+        return;
+    }
+    request->status = soup_message_get_status(request->message);
+    // The page needs no body of a failed answer.
+    if (request->status < 200 || request->status > 299) return finish(request, {{"status", request->status}});
+    read_next(request);
+}
+
+gboolean on_timeout(gpointer data) {
+    auto* request = static_cast<ManifestRequest*>(data);
+    request->timer = 0;
+    request->timed_out = true;
+    // The pending send or read ends with "cancelled", and its callback answers.
+    g_cancellable_cancel(request->cancellable);
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void fetch_update_manifest(const std::string& url, std::unique_ptr<BridgeReply> reply) {
+    auto* request = new ManifestRequest(std::move(reply));
+    request->message = soup_message_new(SOUP_METHOD_GET, url.c_str());
+    if (!request->message) {
+        return finish(request, {{"failure", "network"}, {"message", "invalid address: " + url}});
+    }
+    request->timer = g_timeout_add_seconds(kTimeoutSeconds, on_timeout, request);
+    soup_session_send_async(request->session, request->message, G_PRIORITY_DEFAULT,
+                            request->cancellable, on_sent, request);
+}
+
+}  // namespace korvane::gtk

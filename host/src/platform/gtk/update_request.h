@@ -1,0 +1,23 @@
+#pragma once
+// The update manifest, fetched by the host. The page cannot bound what the web engine reads
+// for it (the engine ends a request the page has given up on only when it gets round to it,
+// reading on at full speed meanwhile), and an update server is an ordinary static server that
+// sends no CORS headers. The host reads at most kMaxManifestBytes, for at most kTimeoutSeconds.
+#include <memory>
+#include <string>
+
+#include "platform/gtk/bridge_reply.h"
+
+namespace korvane::gtk {
+
+inline constexpr std::size_t kMaxManifestBytes = 1024 * 1024;
+inline constexpr unsigned kTimeoutSeconds = 15;
+
+// GETs `url` (no cache is involved) and answers, once:
+//   {"status": 200, "body": "…"}   a response; the body only for a 2xx status
+//   {"failure": "timeout"}         no complete answer within kTimeoutSeconds
+//   {"failure": "too-large"}       more than kMaxManifestBytes of body (reading stops there)
+//   {"failure": "network", "message": "…"}   the request failed (the library's message)
+void fetch_update_manifest(const std::string& url, std::unique_ptr<BridgeReply> reply);
+
+}  // namespace korvane::gtk
