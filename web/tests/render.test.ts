@@ -380,7 +380,7 @@ describe('sanitising', () => {
     );
     expect(html).not.toMatch(/script|onerror|onclick|alert/);
     const doc = dom(html);
-    expect(doc.querySelector('img')?.getAttribute('src')).toBe('x.png');
+    expect(doc.querySelector('img')?.getAttribute('src')).toBe('korvane-book://book/x.png');
     expect(doc.querySelector('a')?.textContent).toBe('j');
     expect(doc.textContent).toContain('after');
   });
