@@ -43,6 +43,11 @@ function encodeBytes(bytes: number[]): string {
   return out;
 }
 
+/** Whether an address names its scheme (http:, mailto:, data: …), as the URL parser reads it. */
+export function hasScheme(address: string): boolean {
+  return SCHEME.test(address.replace(TAB_OR_NEWLINE, '').replace(EDGE_SPACE, ''));
+}
+
 /** Reads `address` as a path relative to the book's folder. None for an address with a scheme
  *  (http:, data:, mailto: …), one that begins with "/" (absolute or protocol-relative), one with
  *  no path (only "#…" or "?…"), and one whose ".." lead out of the folder. Percent escapes are
