@@ -1,14 +1,14 @@
 // A book restored at start, reloaded, opened over the limits, failing; its links and its print.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, renameSync, statSync, writeFileSync } from 'node:fs';
+import { renameSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startDisplay } from './lib/display.mjs';
 import { makeProfile } from './lib/profile.mjs';
 import { launchKorvane } from './lib/korvane.mjs';
 import { makeFolder } from './lib/fixtures.mjs';
 import { waitFor } from './lib/poll.mjs';
-import { pageTexts, pageBrightness } from './lib/pdf.mjs';
+import { pageTexts, pageBrightness, waitForPdf } from './lib/pdf.mjs';
 
 const MiB = 1024 * 1024;
 
@@ -115,15 +115,7 @@ describe('a book restored at start', () => {
   it('prints the book to white pages, one file per page start, without header or sidebar', async () => {
     const pdf = join(profile.root, 'book.pdf');
     await app.key('ctrl+p');
-    // The file is complete once its size stops changing and poppler can read it.
-    let lastSize = -1;
-    await waitFor(async () => {
-      if (!existsSync(pdf)) return false;
-      const size = statSync(pdf).size;
-      const stable = size > 0 && size === lastSize;
-      lastSize = size;
-      return stable && (await pageTexts(pdf).then(() => true, () => false));
-    }, { timeout: 30000, interval: 300, what: 'the printed PDF' });
+    await waitForPdf(pdf);
 
     const texts = await pageTexts(pdf);
     const firstLine = (t) => t.split('\n').map((l) => l.trim()).find(Boolean);
