@@ -107,3 +107,30 @@ export async function inkBox(pdf, page) {
   const pt = 72 / dpi;
   return { xMin: box.xMin * pt, yMin: box.yMin * pt, xMax: (box.xMax + 1) * pt, yMax: (box.yMax + 1) * pt };
 }
+
+/** How many pixels of one page, rendered in colour at `dpi`, lie within `tolerance` of `rgb` in
+ *  every channel. Pictures drawn as vectors (SVG) are found this way. */
+export async function colourPixels(pdf, page, rgb, { dpi = 48, tolerance = 16 } = {}) {
+  const dir = mkdtempSync(join(tmpdir(), 'korvane-e2e-pdf-'));
+  try {
+    const base = join(dir, 'page');
+    await run('pdftoppm', ['-r', String(dpi), '-f', String(page), '-l', String(page), '-singlefile', pdf, base]);
+    const { pixels, channels } = readNetpbm(readFileSync(`${base}.ppm`));
+    let count = 0;
+    for (let i = 0; i < pixels.length; i += channels) {
+      if (rgb.every((v, c) => Math.abs(pixels[i + c] - v) <= tolerance)) count++;
+    }
+    return count;
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+/** The raster pictures in the PDF, as `pdfimages -list` reports them: page, width, height. */
+export async function pdfImages(pdf) {
+  const rows = (await run('pdfimages', ['-list', pdf])).split('\n').slice(2).filter((l) => l.trim());
+  return rows.map((row) => {
+    const [page, , type, width, height] = row.trim().split(/\s+/);
+    return { page: Number(page), type, width: Number(width), height: Number(height) };
+  });
+}

@@ -1,5 +1,6 @@
 // The document renderer: book files to sanitised HTML with stable place ids, in batches so the
 // page can repaint its progress line between them.
+import { rewriteBookAddresses } from './book-addresses';
 import { markdownToHtml } from './markdown';
 import { sanitizeDocument } from './sanitize';
 import { escapeHtml, fileAnchorId, fileIdSlug } from './slug';
@@ -23,7 +24,8 @@ export function renderFile(file: BookFile, slug = fileIdSlug(file.name)): Render
   if (content) {
     try {
       const parsed = markdownToHtml(content, slug);
-      body = sanitizeDocument(parsed.html);
+      // Pictures are pointed at the book's folder only after the sanitiser judged the addresses.
+      body = rewriteBookAddresses(sanitizeDocument(parsed.html));
       headings = parsed.headings;
     } catch {
       body = `<pre class="kv-plain-text">${escapeHtml(content)}</pre>\n`;

@@ -3,6 +3,7 @@
 // parser, so links there are plain anchors; links in running text get the kv-link classes.
 import { Marked, Parser, setOptions, type Tokens, type Token } from 'marked';
 import { anchorMarkedRules, fastTokenizer } from './marked-fast-paths';
+import { headingText } from './heading-text';
 import { hljs } from './highlight';
 import { OWN_ID_ATTR, OWN_ID_MARK } from './sanitize';
 import { escapeHtml, fileAnchorId, slugify } from './slug';
@@ -31,7 +32,7 @@ function heading(token: Tokens.Heading): string {
   const ctx = current!;
   const level = token.depth;
   const id = ctx.ids.claim(`${ctx.fileSlug}--${slugify(token.text)}`);
-  ctx.headings.push({ id, text: token.text, level });
+  ctx.headings.push({ id, text: headingText(token.tokens, token.text), level });
   // The mark tells the sanitiser that this id is the renderer's own (it leaves with the mark).
   return (
     `<h${level} ${OWN_ID_ATTR}="${OWN_ID_MARK}" id="${id}" class="kv-heading kv-h${level}">` +

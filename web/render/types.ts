@@ -11,6 +11,7 @@ export interface BookFile {
 
 export interface HeadingEntry {
   id: string;
+  /** The heading as a reader sees it (no inline markup); its id comes from the source text. */
   text: string;
   level: number;
 }

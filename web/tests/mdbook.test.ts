@@ -124,6 +124,55 @@ describe('MdBook clicks', () => {
   });
 });
 
+describe('MdBook links between files', () => {
+  const linked = () => [
+    renderFile({
+      name: 'a.md',
+      content: [
+        '[next](b.md) [setup](./b.md#Setup) [inst](b.md#インストール) [page](b.html#setup) [top](b.md#nowhere)',
+        '[raw](<#Raw Identifiers>) [gone](missing.md "見出し") [lic](../LICENSE) [sub](docs/) [設定](設定.txt)',
+        '',
+        '## Raw identifiers',
+      ].join('\n'),
+    }),
+    renderFile({ name: 'b.md', content: '# B\n\n## Setup\n\n## インストール' }),
+  ];
+
+  it.each([
+    ['a file', 'next', 'b--__file__'],
+    ['a heading of a file by its text', 'setup', 'b--setup'],
+    ['a Japanese heading of a file', 'inst', 'b--インストール'],
+    ['the page named like a file', 'page', 'b--setup'],
+    ['the top of a file whose fragment names nothing', 'top', 'b--__file__'],
+    ['a heading of this file by its text with a space', 'raw', 'a--raw-identifiers'],
+  ])('jumps to %s and makes it the current place', (_, text, id) => {
+    const w = mountBook(linked());
+    expect(click(text)).toBe(true);
+    expect(scrolled).toEqual([id]);
+    expect(w.emitted('active-change')).toEqual([[id]]);
+  });
+
+  it.each([
+    ['a file not in the book (below the link\'s own title)', 'gone', '見出し\nmissing.md'],
+    ['a way out of the folder', 'lic', '../LICENSE'],
+    ['a folder', 'sub', 'docs/'],
+    ['another kind of file (decoded as written)', '設定', '設定.txt'],
+  ])('leaves a link to %s alone and shows its address', (_, text, title) => {
+    const w = mountBook(linked());
+    const link = [...w.element.querySelectorAll('a')].find((a) => a.textContent === text)!;
+    expect(link.getAttribute('title')).toBe(title);
+    expect(click(text)).toBe(false);
+    expect(scrolled).toEqual([]);
+    expect(w.emitted('active-change')).toBeUndefined();
+  });
+
+  it('gives links that work no tooltip of their own', () => {
+    const w = mountBook(linked());
+    const titled = [...w.element.querySelectorAll('a[title]')].map((a) => a.textContent);
+    expect(titled).toEqual(['gone', 'lic', 'sub', '設定']);
+  });
+});
+
 describe('MdBook scrolling', () => {
   // Places the book's headings and anchors at fixed tops and lets one animation frame run.
   function layOut(w: NonNullable<typeof wrapper>, tops: Record<string, number>) {

@@ -121,12 +121,18 @@ describe('renderFile', () => {
     }
   });
 
-  it('keeps inline markup in the heading text and slugs it as written', () => {
-    const { headings } = render('# Use `npm` **now**\n\n## <em>Hi</em>');
-    expect(headings).toEqual([
-      { id: 'doc--use-npm-now', text: 'Use `npm` **now**', level: 1 },
-      { id: 'doc--emhiem', text: '<em>Hi</em>', level: 2 },
-    ]);
+  it.each([
+    ['# Use `npm` **now**', 'use-npm-now', 'Use npm now'],
+    ['## <em>Hi</em>', 'emhiem', 'Hi'],
+    ['### <kbd>Ctrl</kbd>+<kbd>C</kbd> で<br>コピー', 'kbdctrlkbdkbdckbd-でbrコピー', 'Ctrl+C で コピー'],
+    ['# [**太字** のリンク](02-setup.md "t") ~~古い~~ _新しい_', '太字-のリンク02-setupmd-t-古い-_新しい_', '太字 のリンク 古い 新しい'],
+    ['# Tips &amp; Tricks&nbsp;&copy; &#x41; \\*x\\*', 'tips-amp-tricksnbspcopy-x41-x', 'Tips & Tricks © A *x*'],
+    ['# `&amp;` and `<b>`', 'amp-and-b', '&amp; and <b>'],
+    ['# Logo ![Korvane *logo*](logo.png) here', 'logo-korvane-logologopng-here', 'Logo here'],
+    ['# ![only a picture](logo.png)', 'only-a-picturelogopng', '![only a picture](logo.png)'],
+    ['# a <!-- note --> b', 'a-note-b', 'a b'],
+  ])('lists %j as a reader sees it, with its id from the source', (source, slug, text) => {
+    expect(render(source).headings).toEqual([{ id: `doc--${slug}`, text, level: source.indexOf(' ') }]);
   });
 
   it('gives a heading named __file__ an id of its own after the file anchor', () => {
@@ -380,7 +386,7 @@ describe('sanitising', () => {
     );
     expect(html).not.toMatch(/script|onerror|onclick|alert/);
     const doc = dom(html);
-    expect(doc.querySelector('img')?.getAttribute('src')).toBe('x.png');
+    expect(doc.querySelector('img')?.getAttribute('src')).toBe('korvane-book://book/x.png');
     expect(doc.querySelector('a')?.textContent).toBe('j');
     expect(doc.textContent).toContain('after');
   });
