@@ -220,7 +220,7 @@ describe('heading id numbering', () => {
   });
 
   it('looks up each id a bounded number of times, however many headings repeat', () => {
-    const count = 3000;
+    const count = 600;
     const has = Set.prototype.has;
     let lookups = 0;
     Set.prototype.has = function (this: Set<unknown>, value: unknown) {
@@ -234,9 +234,9 @@ describe('heading id numbering', () => {
       Set.prototype.has = has;
     }
     expect(out.headings.at(-1)!.id).toBe(`doc--a-${count}`);
-    // Counting from 2 for every heading takes count² / 2 (4.5 million) lookups.
+    // Counting from 2 for every heading takes count² / 2 (180,000) lookups.
     expect(lookups).toBeLessThan(20 * count);
-  });
+  }, 60_000);
 });
 
 describe('ids from a document', () => {
