@@ -16,7 +16,7 @@ after(async () => { await display?.stop(); });
 
 /**
  * The maker's update server, an ordinary static server that sends no CORS headers: answers
- * latest.json with `manifest`, or with `status` when set; with `mode` 'silence' it never answers,
+ * latest.json with `manifest`, or with `status` (and `location`) when set; with `mode` 'silence' it never answers,
  * with 'endless' it sends a body that never ends (until the reader hangs up, or 1 GiB), at about
  * 13 MB/s as a server across a network would, and no faster than the reader takes it.
  */
@@ -47,7 +47,7 @@ function startUpdateServer() {
         server.hangUps.push(sent);
       });
     } else if (server.status) {
-      res.writeHead(server.status, headers).end('not here');
+      res.writeHead(server.status, { ...headers, ...(server.location ? { Location: server.location } : {}) }).end('not here');
     } else {
       res.writeHead(200, { ...headers, 'Content-Type': 'application/json' }).end(JSON.stringify(server.manifest));
     }
@@ -145,7 +145,7 @@ describe('update check', () => {
     assert.deepEqual(profile.opened(), []);
   });
 
-  it('stays silent at start on 404, and shows the warning with the status when asked', async () => {
+  it('stays silent at start on 404, and shows the warning with the status when asked, also for a redirect', async () => {
     server.status = 404;
     const before = server.requests.length;
     await start();
@@ -160,6 +160,17 @@ describe('update check', () => {
     assert.equal(dialog.text, '更新情報を取得できませんでした。\nインターネット接続を確認してください。\n(HTTP 404)');
     await pressInDialog('更新の確認', 'Return');
     await waitFor(() => answered().length === 1, { what: 'the warning to be closed' });
+
+    // A redirect is not followed: requests go to the update address only.
+    server.status = 302;
+    server.location = '/elsewhere/latest.json';
+    await checkFromPopover();
+    await waitFor(() => shown().length === 2, { what: 'the warning for the redirect' });
+    assert.equal(shown()[1].text, '更新情報を取得できませんでした。\nインターネット接続を確認してください。\n(HTTP 302)');
+    assert.ok(!server.requests.includes('/elsewhere/latest.json'), JSON.stringify(server.requests));
+    await pressInDialog('更新の確認', 'Return');
+    await waitFor(() => answered().length === 2, { what: 'the warning to be closed' });
+    server.location = undefined;
   });
 
   it('gives up on a server that never answers after 15 s: silent at start, the warning when asked', async () => {

@@ -105,6 +105,8 @@ void fetch_update_manifest(const std::string& url, std::unique_ptr<BridgeReply> 
     if (!request->message) {
         return finish(request, {{"failure", "network"}, {"message", "invalid address: " + url}});
     }
+    // A redirect is answered as its status, not followed: requests go to the update address only.
+    soup_message_add_flags(request->message, SOUP_MESSAGE_NO_REDIRECT);
     request->timer = g_timeout_add_seconds(kTimeoutSeconds, on_timeout, request);
     soup_session_send_async(request->session, request->message, G_PRIORITY_DEFAULT,
                             request->cancellable, on_sent, request);

@@ -13,7 +13,7 @@ namespace korvane::gtk {
 inline constexpr std::size_t kMaxManifestBytes = 1024 * 1024;
 inline constexpr unsigned kTimeoutSeconds = 15;
 
-// GETs `url` (no cache is involved) and answers, once:
+// GETs `url` (no cache is involved, redirects are not followed) and answers, once:
 //   {"status": 200, "body": "…"}   a response; the body only for a 2xx status
 //   {"failure": "timeout"}         no complete answer within kTimeoutSeconds
 //   {"failure": "too-large"}       more than kMaxManifestBytes of body (reading stops there)
