@@ -1,8 +1,9 @@
 // The update check's own calls to the host: the running version, the update server's address and
 // the native message dialog.
 import { hostCall } from './host';
+import type { MessageKind } from './hostContract';
 
-export type MessageKind = 'info' | 'warning';
+export type { MessageKind };
 
 export interface MessageOptions {
   title: string;
@@ -12,17 +13,15 @@ export interface MessageOptions {
 }
 
 export function appVersion(): Promise<string> {
-  return hostCall<string>('platform:app_version');
+  return hostCall('platform:app_version');
 }
 
 /** The update server's base address (a build-time default the environment may override). */
 export function updateBaseUrl(): Promise<string> {
-  return hostCall<string>('platform:update_base_url');
+  return hostCall('platform:update_base_url');
 }
 
 /** Shows the host's message dialog; answers the pressed button's label, or null. */
-export function showMessage(text: string, options: MessageOptions): Promise<string | null> {
-  const args: Record<string, unknown> = { text, title: options.title, kind: options.kind };
-  if (options.buttons) args.buttons = options.buttons;
-  return hostCall<string | null>('platform:message', args);
+export function showMessage(text: string, { title, kind, buttons }: MessageOptions): Promise<string | null> {
+  return hostCall('platform:message', buttons ? { text, title, kind, buttons } : { text, title, kind });
 }

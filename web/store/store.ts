@@ -17,7 +17,13 @@ import {
 } from './settings';
 import type { RenderedFile } from '../render/types';
 
+/** Where the shown book comes from: a folder (its path as the host gave it) or the manual. */
+export type BookSource = { kind: 'folder'; path: string } | { kind: 'manual' };
+
 export interface BookState {
+  /** Nothing before the first book is shown. */
+  source: BookSource | null;
+  /** What the header shows for the source: the folder's path or the manual's label. */
   folder: string;
   files: RenderedFile[];
   activeId: string;
@@ -34,6 +40,7 @@ export interface Modals {
 /** The book state before anything is loaded. */
 export function emptyBook(): BookState {
   return {
+    source: null,
     folder: '',
     files: [],
     activeId: '',

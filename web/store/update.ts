@@ -1,5 +1,7 @@
 // The update check: fetch the manifest from the update server, compare its version with the
 // running one, and offer the download page. Nothing is downloaded or remembered.
+import { errorText } from '../shared/errorText';
+import { currentPlatform } from '../shared/platform';
 import { currentApi } from './api';
 import { appVersion, showMessage, updateBaseUrl } from './platform';
 
@@ -64,15 +66,10 @@ export function pickDownloadUrl(manifest: UpdateManifest): string | undefined {
     unknown
   >;
   const page = entryAddress(manifest.page);
-  const agent = navigator.userAgent;
-  if (agent.includes('Windows')) return entryAddress(entries.win) ?? page;
-  if (agent.includes('Mac')) return entryAddress(entries.mac) ?? page;
+  const platform = currentPlatform();
+  if (platform === 'win32') return entryAddress(entries.win) ?? page;
+  if (platform === 'darwin') return entryAddress(entries.mac) ?? page;
   return page;
-}
-
-function failureText(err: unknown): string {
-  if (err && typeof err === 'object' && 'message' in err && (err as Error).message) return String((err as Error).message);
-  return String(err);
 }
 
 const TOO_LARGE = '更新情報が 1 MiB を超えています';
@@ -171,7 +168,7 @@ export async function checkForUpdate({
     manifest = await fetchManifest(base, timeoutMs);
   } catch (err) {
     if (!silent) {
-      const text = `更新情報を取得できませんでした。\nインターネット接続を確認してください。\n(${failureText(err)})`;
+      const text = `更新情報を取得できませんでした。\nインターネット接続を確認してください。\n(${errorText(err)})`;
       await showMessage(text, { title: UPDATE_TITLE, kind: 'warning' }).catch(() => null);
     }
     return;

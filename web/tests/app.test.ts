@@ -170,10 +170,10 @@ describe('openFolder', () => {
 
 describe('reloadFolder', () => {
   it.each([
-    ['the shown folder', { folder: '/shown' }, { lastFolder: '/last' }, 'readFolder', ['/shown']],
+    ['the shown folder', { source: { kind: 'folder', path: '/shown' }, folder: '/shown' }, { lastFolder: '/last' }, 'readFolder', ['/shown']],
     ['the last folder when none is shown', { folder: '' }, { lastFolder: '/last' }, 'readFolder', ['/last']],
     ['the folder picker when there is neither', { folder: '' }, { lastFolder: '' }, 'selectFolder', []],
-    ['the manual while the manual is shown', { folder: '(取扱説明書)' }, { lastFolder: '/last' }, 'readManual', []],
+    ['the manual while the manual is shown', { source: { kind: 'manual' }, folder: '(取扱説明書)' }, { lastFolder: '/last' }, 'readManual', []],
   ] as const)('reads %s', async (_, book, settings, call, args) => {
     await start();
     Object.assign(store.book, book);
