@@ -187,6 +187,18 @@ describe('reloadFolder', () => {
     expect(api[call].mock.calls[0]).toEqual(args);
   });
 
+  it("reloads a folder whose path is the manual's label as that folder", async () => {
+    await start();
+    api.readFolder.mockResolvedValue(bookOf('(取扱説明書)', 1));
+    store.settings.lastFolder = '(取扱説明書)';
+    api.fire('menu:reload');
+    await settle();
+    api.fire('menu:reload');
+    await settle();
+    expect(api.readFolder.mock.calls).toEqual([['(取扱説明書)'], ['(取扱説明書)']]);
+    expect(api.readManual).not.toHaveBeenCalled();
+  });
+
   it('keeps the shown book and saves nothing when the reload fails', async () => {
     const w = await start();
     api.readFolder.mockResolvedValueOnce(bookOf('/a', 1));
