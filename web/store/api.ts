@@ -29,7 +29,7 @@ export interface KorvaneApi {
   onMenu(event: HostEventName, handler: () => void): () => void;
 }
 
-export interface AppInfo {
+interface AppInfo {
   platform: Platform;
   versions: Record<string, string>;
 }
@@ -41,7 +41,7 @@ declare global {
   }
 }
 
-export const FOLDER_PICKER_TITLE = 'Markdown フォルダを選択';
+const FOLDER_PICKER_TITLE = 'Markdown フォルダを選択';
 
 async function loadResult(load: () => Promise<unknown>): Promise<LoadResult> {
   try {

@@ -12,14 +12,14 @@ const MANUAL_FAILED = '取扱説明書を開けません';
 const shownAsText = (name: string) => `「${name}」は Markdown として表示できないため、テキストのまま表示しました`;
 
 /** What the header shows for a book: the folder's path as the host gave it, or the manual's label. */
-export function sourceLabel(source: BookSource | null): string {
+function sourceLabel(source: BookSource | null): string {
   if (!source) return '';
   return source.kind === 'manual' ? MANUAL_LABEL : source.path;
 }
 
 /** The host's record as the book takes it: a missing folder or file list is empty, and warnings
  *  that are no list are none. */
-export function checkedRecord(record: Partial<BookRecord>): BookRecord {
+function checkedRecord(record: Partial<BookRecord>): BookRecord {
   return {
     folder: record.folder ?? '',
     files: record.files ?? [],

@@ -37,7 +37,7 @@ interface HostCallTable {
 }
 
 /** The table keyed by the listed names; an entry the list lacks makes this a compile error. */
-export type HostCommands = Exclude<keyof HostCallTable, HostCallName> extends never
+type HostCommands = Exclude<keyof HostCallTable, HostCallName> extends never
   ? { [Name in HostCallName]: HostCallTable[Name] }
   : 'HostCallTable has an entry that HOST_CALL_NAMES does not list';
 

@@ -20,6 +20,7 @@ export {
   clampSetting,
   sanitizeFontName,
   type Settings,
+  type FamilyKey,
 } from './settings';
 export { installBridge, type KorvaneApi, type LoadResult } from './api';
 export type { BookFile, BookRecord } from './bookRecord';

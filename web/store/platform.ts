@@ -3,9 +3,7 @@
 import { hostCall } from './host';
 import type { MessageKind } from './hostContract';
 
-export type { MessageKind };
-
-export interface MessageOptions {
+interface MessageOptions {
   title: string;
   kind: MessageKind;
   /** [confirm, cancel] labels; without them the dialog has its single OK button. */

@@ -20,7 +20,7 @@ import type { RenderedFile } from '../render/types';
 /** Where the shown book comes from: a folder (its path as the host gave it) or the manual. */
 export type BookSource = { kind: 'folder'; path: string } | { kind: 'manual' };
 
-export interface BookState {
+interface BookState {
   /** Nothing before the first book is shown. */
   source: BookSource | null;
   /** What the header shows for the source: the folder's path or the manual's label. */
@@ -33,7 +33,7 @@ export interface BookState {
   progress: { done: number; total: number };
 }
 
-export interface Modals {
+interface Modals {
   font: boolean;
 }
 
@@ -125,5 +125,3 @@ export function resetFonts(): void {
 export async function initStore(): Promise<void> {
   await loadSettings();
 }
-
-export type { Settings };

@@ -5,11 +5,11 @@ import { currentPlatform } from '../shared/platform';
 import { currentApi } from './api';
 import { appVersion, showMessage, updateBaseUrl } from './platform';
 
-export interface PlatformEntry {
+interface PlatformEntry {
   url?: unknown;
 }
 
-export interface UpdateManifest {
+interface UpdateManifest {
   version?: unknown;
   notes?: unknown;
   page?: unknown;
@@ -17,18 +17,18 @@ export interface UpdateManifest {
   [member: string]: unknown;
 }
 
-export const UPDATE_TITLE = '更新の確認';
+const UPDATE_TITLE = '更新の確認';
 
 /** The check gives up when the server has not answered in full within this time. */
-export const UPDATE_TIMEOUT_MS = 15_000;
+const UPDATE_TIMEOUT_MS = 15_000;
 /** A manifest is a few hundred bytes; more than this is not one. */
-export const MAX_MANIFEST_BYTES = 1024 * 1024;
+const MAX_MANIFEST_BYTES = 1024 * 1024;
 /** How much of a manifest's text (notes, version) the offer shows: a dialog with megabytes of
  *  text holds the window for many seconds while it is laid out. */
-export const MAX_SHOWN_CHARS = 2000;
-export const MAX_SHOWN_LINES = 30;
-export const DOWNLOAD_LABEL = 'ダウンロード';
-export const LATER_LABEL = '後で';
+const MAX_SHOWN_CHARS = 2000;
+const MAX_SHOWN_LINES = 30;
+const DOWNLOAD_LABEL = 'ダウンロード';
+const LATER_LABEL = '後で';
 
 /** Leading integer of one dotted piece; a piece that starts with no number counts as 0. */
 function pieceValue(piece: string | undefined): number {
