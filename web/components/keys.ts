@@ -1,6 +1,8 @@
 // Key names shown in the page. The accelerators are the native menu's: ⌘ on a Mac, Ctrl elsewhere.
-export function isMac(): boolean {
-  return typeof navigator !== 'undefined' && navigator.userAgent.includes('Mac');
+import { currentPlatform } from '../shared/platform';
+
+function isMac(): boolean {
+  return currentPlatform() === 'darwin';
 }
 
 /** "⌘O" on a Mac, "Ctrl+O" elsewhere. */

@@ -1,6 +1,6 @@
 // The least scroll that shows an item inside a scrolling list, from their boxes on screen.
 
-export interface VerticalBox {
+interface VerticalBox {
   top: number;
   bottom: number;
 }

@@ -1,13 +1,9 @@
 // Records the renderer reads and writes. A book file comes from the host's folder reader; the
 // renderer keeps every field of it and adds the rendered HTML, its place ids and its headings.
 
-export interface BookFile {
-  name: string;
-  path?: string;
-  content?: string;
-  truncated?: boolean;
-  [field: string]: unknown;
-}
+import type { BookFile } from '../store/bookRecord';
+
+export type { BookFile };
 
 export interface HeadingEntry {
   id: string;

@@ -1,13 +1,11 @@
 // The page's client object for the native host, installed as window.api. Components reach the
 // host only through it; the three book loaders answer result objects that never reject.
-import { errorText, hostCall, listenHost } from './host';
-import type { BookFile } from '../render/types';
-
-export interface BookRecord {
-  folder: string;
-  files: BookFile[];
-  warnings: string[];
-}
+import { errorText } from '../shared/errorText';
+import { platformOf, type Platform } from '../shared/platform';
+import { isWebAddress } from '../shared/webAddress';
+import type { BookRecord } from './bookRecord';
+import { hostCall, listenHost } from './host';
+import type { HostEventName } from './hostContract';
 
 /** Outcome of a book load: `ok` with the book record's fields, or why not. */
 export interface LoadResult extends Partial<BookRecord> {
@@ -28,11 +26,11 @@ export interface KorvaneApi {
   exportPdf(): Promise<{ ok: false; canceled: true; fallback: 'print' }>;
   openExternal(url: unknown): void;
   quit(): Promise<unknown>;
-  onMenu(event: string, handler: () => void): () => void;
+  onMenu(event: HostEventName, handler: () => void): () => void;
 }
 
-export interface AppInfo {
-  platform: 'darwin' | 'win32' | 'linux';
+interface AppInfo {
+  platform: Platform;
   versions: Record<string, string>;
 }
 
@@ -43,8 +41,7 @@ declare global {
   }
 }
 
-export const FOLDER_PICKER_TITLE = 'Markdown フォルダを選択';
-const WEB_ADDRESS = /^https?:\/\//i;
+const FOLDER_PICKER_TITLE = 'Markdown フォルダを選択';
 
 async function loadResult(load: () => Promise<unknown>): Promise<LoadResult> {
   try {
@@ -75,14 +72,14 @@ export function createApi(): KorvaneApi {
     },
     readFolder,
     readManual: () => loadResult(() => hostCall('md_read_manual')),
-    appExeDir: () => hostCall<string>('app_exe_dir'),
-    appDocsDir: () => hostCall<string>('app_docs_dir'),
+    appExeDir: () => hostCall('app_exe_dir'),
+    appDocsDir: () => hostCall('app_docs_dir'),
     async exportPdf() {
       window.print();
       return { ok: false, canceled: true, fallback: 'print' };
     },
     openExternal(url) {
-      if (typeof url !== 'string' || !WEB_ADDRESS.test(url)) return;
+      if (typeof url !== 'string' || !isWebAddress(url)) return;
       // The opener's answer carries nothing; a refusal by the host is not the page's concern.
       hostCall('platform:open_url', { url }).catch(() => {});
     },
@@ -97,12 +94,6 @@ const ownApi = createApi();
  *  module's own, so the store works before installBridge as well. */
 export function currentApi(): KorvaneApi {
   return (typeof window !== 'undefined' && window.api) || ownApi;
-}
-
-function platformOf(userAgent: string): AppInfo['platform'] {
-  if (userAgent.includes('Mac')) return 'darwin';
-  if (userAgent.includes('Windows')) return 'win32';
-  return 'linux';
 }
 
 /** Installs window.api and window.appInfo, read-only, unless the window already has an api. */

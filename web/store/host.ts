@@ -3,20 +3,14 @@
 // Wire format. The page posts one JSON text per call to the script message handler "korvane":
 //   {"cmd": "<name>", "args": {...}}
 // and gets a promise that resolves with the answer as JSON text (parsed here, so objects keep
-// the host's key order) or rejects with the host's error string. <name> is one of the seven host commands (md_read_folder, md_read_manual,
-// db_get_settings, db_save_settings, app_exe_dir, app_docs_dir, app_quit) or a granted platform
-// operation:
-//   platform:listen        {event}                      -> null   (host starts sending `event`)
-//   platform:unlisten      {event}                      -> null
-//   platform:app_version   {}                           -> "1.0.0"
-//   platform:update_base_url {}                         -> the update server's base address
-//   platform:pick_folder   {title}                      -> chosen path, or null when closed
-//   platform:message       {text, title, kind, buttons?} -> label of the pressed button, or null
-//                          kind is "info" or "warning"; buttons, when given, is [ok, cancel]
-//   platform:open_url      {url}                        -> null (the host re-checks the address)
-// Anything else is refused by the host. Host events arrive as a call of
+// the host's key order) or rejects with the host's error string. The names, their arguments and
+// answers are in hostCommands.ts and hostContract.ts; the host refuses anything else. Host events
+// arrive as a call of
 //   window.__korvaneHostEvent(name, payload)
 // which this module installs.
+import { errorText } from '../shared/errorText';
+import type { HostCallName } from './hostCommands';
+import type { HostCallAnswer, HostCallArgs, HostEventName, HostEvents } from './hostContract';
 
 type Listener = (payload: unknown) => void;
 
@@ -40,13 +34,6 @@ function handler(): MessageHandler {
   return h;
 }
 
-/** Turns whatever the bridge rejected with into the plain string the page shows. */
-export function errorText(err: unknown): string {
-  if (typeof err === 'string') return err;
-  if (err instanceof Error) return err.message;
-  return String(err);
-}
-
 // JSON.stringify writes half of a surrogate pair as an escape (\ud800) and never escapes a whole
 // pair, so each such escape in its text is a lone surrogate. The host reads the text as UTF-8 and
 // cannot decode one, which would lose the whole call; it gets U+FFFD in its place instead, as a
@@ -54,15 +41,23 @@ export function errorText(err: unknown): string {
 const LONE_SURROGATE_ESCAPE = /(?<!\\)((?:\\\\)*)\\u[dD][89a-fA-F][0-9a-fA-F]{2}/g;
 
 /** The call as the host receives it: JSON text holding well-formed Unicode only. */
-function callText(cmd: string, args: Record<string, unknown>): string {
+function callText(cmd: HostCallName, args: object): string {
   return JSON.stringify({ cmd, args }).replace(LONE_SURROGATE_ESCAPE, '$1\\ufffd');
 }
 
+/** The arguments of a call: optional when the call takes none. */
+type ArgsParameter<Name extends HostCallName> =
+  Record<string, never> extends HostCallArgs<Name> ? [args?: HostCallArgs<Name>] : [args: HostCallArgs<Name>];
+
 /** Calls a host command or platform operation; rejects with the host's error string. */
-export async function hostCall<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+export async function hostCall<Name extends HostCallName>(
+  cmd: Name,
+  ...[args = {} as HostCallArgs<Name>]: ArgsParameter<Name>
+): Promise<HostCallAnswer<Name>> {
   try {
     const text = await handler().postMessage(callText(cmd, args));
-    return JSON.parse(text as string) as T;
+    // The host answers as its contract says; the callers that show an answer check its shape.
+    return JSON.parse(text as string) as HostCallAnswer<Name>;
   } catch (err) {
     throw errorText(err);
   }
@@ -70,18 +65,18 @@ export async function hostCall<T = unknown>(cmd: string, args: Record<string, un
 
 /** Subscribes to a host event. The removal function is returned at once; the host is told
  *  asynchronously, and an unsubscribe before that confirmation still takes effect in order. */
-export function listenHost(event: string, fn: Listener): () => void {
+export function listenHost<Name extends HostEventName>(event: Name, fn: (payload: HostEvents[Name]) => void): () => void {
   let set = listeners.get(event);
   const first = !set;
   if (!set) {
     set = new Set();
     listeners.set(event, set);
   }
-  set.add(fn);
+  set.add(fn as Listener);
   if (first) hostCall('platform:listen', { event }).catch(() => {});
   return () => {
     const current = listeners.get(event);
-    if (!current || !current.delete(fn)) return;
+    if (!current || !current.delete(fn as Listener)) return;
     if (current.size === 0) {
       listeners.delete(event);
       hostCall('platform:unlisten', { event }).catch(() => {});

@@ -8,9 +8,10 @@ export {
   resetFonts,
   initStore,
   emptyBook,
-  type BookState,
-  type Modals,
+  type BookSource,
 } from './store';
+export { loadBook, openFolder, reloadFolder, openManual, restoreLastFolder, printBook, MANUAL_LABEL } from './book';
+export { openExternal, quitApp, onMenu } from './app';
 export {
   FONT_DEFAULTS,
   FONT_RANGES,
@@ -19,8 +20,9 @@ export {
   clampSetting,
   sanitizeFontName,
   type Settings,
-  type FontKey,
+  type FamilyKey,
 } from './settings';
-export { installBridge, currentApi, type KorvaneApi, type BookRecord, type LoadResult, type AppInfo } from './api';
-export { checkForUpdate, compareVersions, pickDownloadUrl, type UpdateManifest } from './update';
-export type { BookFile } from '../render/types';
+export { installBridge, type KorvaneApi, type LoadResult } from './api';
+export type { BookFile, BookRecord } from './bookRecord';
+export type { HostEventName } from './hostContract';
+export { checkForUpdate, compareVersions, pickDownloadUrl } from './update';

@@ -26,10 +26,10 @@ export type FontKey =
   | 'codeFontSize'
   | 'tocScale';
 
-export type RangedFontKey = 'bodyFontSize' | 'headingFontScale' | 'codeFontSize' | 'tocScale';
+type RangedFontKey = 'bodyFontSize' | 'headingFontScale' | 'codeFontSize' | 'tocScale';
 export type FamilyKey = Exclude<FontKey, RangedFontKey>;
 
-export interface Range {
+interface Range {
   min: number;
   max: number;
 }

@@ -17,7 +17,13 @@ import {
 } from './settings';
 import type { RenderedFile } from '../render/types';
 
-export interface BookState {
+/** Where the shown book comes from: a folder (its path as the host gave it) or the manual. */
+export type BookSource = { kind: 'folder'; path: string } | { kind: 'manual' };
+
+interface BookState {
+  /** Nothing before the first book is shown. */
+  source: BookSource | null;
+  /** What the header shows for the source: the folder's path or the manual's label. */
   folder: string;
   files: RenderedFile[];
   activeId: string;
@@ -27,13 +33,14 @@ export interface BookState {
   progress: { done: number; total: number };
 }
 
-export interface Modals {
+interface Modals {
   font: boolean;
 }
 
 /** The book state before anything is loaded. */
 export function emptyBook(): BookState {
   return {
+    source: null,
     folder: '',
     files: [],
     activeId: '',
@@ -118,5 +125,3 @@ export function resetFonts(): void {
 export async function initStore(): Promise<void> {
   await loadSettings();
 }
-
-export type { Settings };

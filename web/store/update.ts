@@ -1,13 +1,15 @@
 // The update check: fetch the manifest (the host reads it from the update server), compare its
 // version with the running one, and offer the download page. Nothing is downloaded or remembered.
+import { errorText } from '../shared/errorText';
+import { currentPlatform } from '../shared/platform';
 import { currentApi } from './api';
 import { appVersion, fetchUpdateManifest, showMessage, updateBaseUrl, type ManifestAnswer } from './platform';
 
-export interface PlatformEntry {
+interface PlatformEntry {
   url?: unknown;
 }
 
-export interface UpdateManifest {
+interface UpdateManifest {
   version?: unknown;
   notes?: unknown;
   page?: unknown;
@@ -15,14 +17,14 @@ export interface UpdateManifest {
   [member: string]: unknown;
 }
 
-export const UPDATE_TITLE = '更新の確認';
+const UPDATE_TITLE = '更新の確認';
 
 /** How much of a manifest's text (notes, version) the offer shows: a dialog with megabytes of
  *  text holds the window for many seconds while it is laid out. */
-export const MAX_SHOWN_CHARS = 2000;
-export const MAX_SHOWN_LINES = 30;
-export const DOWNLOAD_LABEL = 'ダウンロード';
-export const LATER_LABEL = '後で';
+const MAX_SHOWN_CHARS = 2000;
+const MAX_SHOWN_LINES = 30;
+const DOWNLOAD_LABEL = 'ダウンロード';
+const LATER_LABEL = '後で';
 
 /** Leading integer of one dotted piece; a piece that starts with no number counts as 0. */
 function pieceValue(piece: string | undefined): number {
@@ -60,15 +62,10 @@ export function pickDownloadUrl(manifest: UpdateManifest): string | undefined {
     unknown
   >;
   const page = entryAddress(manifest.page);
-  const agent = navigator.userAgent;
-  if (agent.includes('Windows')) return entryAddress(entries.win) ?? page;
-  if (agent.includes('Mac')) return entryAddress(entries.mac) ?? page;
+  const platform = currentPlatform();
+  if (platform === 'win32') return entryAddress(entries.win) ?? page;
+  if (platform === 'darwin') return entryAddress(entries.mac) ?? page;
   return page;
-}
-
-function failureText(err: unknown): string {
-  if (err && typeof err === 'object' && 'message' in err && (err as Error).message) return String((err as Error).message);
-  return String(err);
 }
 
 /** The failure's text for the warning: the host's reasons in the program's words. */
@@ -124,7 +121,7 @@ export async function checkForUpdate({ silent = true }: { silent?: boolean } = {
     manifest = await fetchManifest();
   } catch (err) {
     if (!silent) {
-      const text = `更新情報を取得できませんでした。\nインターネット接続を確認してください。\n(${failureText(err)})`;
+      const text = `更新情報を取得できませんでした。\nインターネット接続を確認してください。\n(${errorText(err)})`;
       await showMessage(text, { title: UPDATE_TITLE, kind: 'warning' }).catch(() => null);
     }
     return;

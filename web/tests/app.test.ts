@@ -170,10 +170,10 @@ describe('openFolder', () => {
 
 describe('reloadFolder', () => {
   it.each([
-    ['the shown folder', { folder: '/shown' }, { lastFolder: '/last' }, 'readFolder', ['/shown']],
+    ['the shown folder', { source: { kind: 'folder', path: '/shown' }, folder: '/shown' }, { lastFolder: '/last' }, 'readFolder', ['/shown']],
     ['the last folder when none is shown', { folder: '' }, { lastFolder: '/last' }, 'readFolder', ['/last']],
     ['the folder picker when there is neither', { folder: '' }, { lastFolder: '' }, 'selectFolder', []],
-    ['the manual while the manual is shown', { folder: '(取扱説明書)' }, { lastFolder: '/last' }, 'readManual', []],
+    ['the manual while the manual is shown', { source: { kind: 'manual' }, folder: '(取扱説明書)' }, { lastFolder: '/last' }, 'readManual', []],
   ] as const)('reads %s', async (_, book, settings, call, args) => {
     await start();
     Object.assign(store.book, book);
@@ -187,14 +187,27 @@ describe('reloadFolder', () => {
     expect(api[call].mock.calls[0]).toEqual(args);
   });
 
+  /** Reloads the last folder, then what the first reload showed. */
+  async function reloadTwice(lastFolder: string) {
+    store.settings.lastFolder = lastFolder;
+    for (let i = 0; i < 2; i++) {
+      api.fire('menu:reload');
+      await settle();
+    }
+  }
+
+  it("reloads a folder whose path is the manual's label as that folder", async () => {
+    await start();
+    api.readFolder.mockResolvedValue(bookOf('(取扱説明書)', 1));
+    await reloadTwice('(取扱説明書)');
+    expect(api.readFolder.mock.calls).toEqual([['(取扱説明書)'], ['(取扱説明書)']]);
+    expect(api.readManual).not.toHaveBeenCalled();
+  });
+
   it('keeps the shown book and saves nothing when the reload fails', async () => {
     const w = await start();
     api.readFolder.mockResolvedValueOnce(bookOf('/a', 1));
-    store.settings.lastFolder = '/a';
-    api.fire('menu:reload');
-    await settle();
-    api.fire('menu:reload');
-    await settle();
+    await reloadTwice('/a');
     expect(w.get('.kv-banner-error').text()).toBe('フォルダが見つかりません');
     expect(w.findAll('.kv-nav-file')).toHaveLength(1);
     expect(api.saveSettings).not.toHaveBeenCalled();

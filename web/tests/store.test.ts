@@ -185,6 +185,7 @@ describe('font settings on the page', () => {
 
 it('starts with the default settings, an empty book and no dialog', () => {
   expect(store.book).toEqual({
+    source: null,
     folder: '',
     files: [],
     activeId: '',

@@ -1,0 +1,144 @@
+// The book's actions: open a folder, reload, open the manual, restore the last folder at start,
+// print. Every load goes through one path: read through the client, show the failure or check
+// the host's record, render it and make it the shown book.
+import { renderFiles } from '../render';
+import { currentApi, type LoadResult } from './api';
+import type { BookRecord } from './bookRecord';
+import { saveSettingsRemote, store, type BookSource } from './store';
+
+export const MANUAL_LABEL = '(取扱説明書)';
+const LOAD_FAILED = '読み込みに失敗しました';
+const MANUAL_FAILED = '取扱説明書を開けません';
+const shownAsText = (name: string) => `「${name}」は Markdown として表示できないため、テキストのまま表示しました`;
+
+/** What the header shows for a book: the folder's path as the host gave it, or the manual's label. */
+function sourceLabel(source: BookSource | null): string {
+  if (!source) return '';
+  return source.kind === 'manual' ? MANUAL_LABEL : source.path;
+}
+
+/** The host's record as the book takes it: a missing folder or file list is empty, and warnings
+ *  that are no list are none. */
+function checkedRecord(record: Partial<BookRecord>): BookRecord {
+  return {
+    folder: record.folder ?? '',
+    files: record.files ?? [],
+    warnings: Array.isArray(record.warnings) ? record.warnings : [],
+  };
+}
+
+const folderSource = (record: BookRecord): BookSource => ({ kind: 'folder', path: record.folder });
+
+/**
+ * Shows a book record, by default as the folder it names. The previous book stays visible while
+ * the new one is parsed; the progress counts follow the renderer's batches.
+ */
+export async function loadBook(record: Partial<BookRecord>, source?: BookSource): Promise<void> {
+  const checked = checkedRecord(record);
+  const { files, warnings } = checked;
+  const book = store.book;
+  book.source = source ?? folderSource(checked);
+  book.folder = sourceLabel(book.source);
+  book.warnings = warnings;
+  book.error = '';
+  book.progress = { done: 0, total: files.length };
+  const rendered = await renderFiles(files, (done, total) => {
+    book.progress = { done, total };
+  });
+  // Only now does the shown book change.
+  book.files = rendered;
+  const shownAsTextNotices = rendered.filter((file) => file.renderFailed).map((file) => shownAsText(file.name));
+  if (shownAsTextNotices.length > 0) book.warnings = [...book.warnings, ...shownAsTextNotices];
+  book.progress = { done: files.length, total: files.length };
+  book.activeId = rendered[0]?.fileId ?? '';
+}
+
+interface Load {
+  read(): Promise<LoadResult>;
+  /** What the loaded record is shown as. */
+  source(record: BookRecord): BookSource;
+  /** The banner's text when the host gives none; null when a failure shows nothing at all. */
+  fallbackError: string | null;
+  /** Whether a shown error goes as soon as the load starts (else only when a book is shown). */
+  clearsError: boolean;
+  /** Runs after the book is shown, still within the load. */
+  loaded?(record: BookRecord): void;
+}
+
+/** The one load path. `loading` holds from start to end whatever happens; a closed picker and a
+ *  failed read leave the shown book as it is. */
+async function runLoad(load: Load): Promise<void> {
+  const book = store.book;
+  book.loading = true;
+  if (load.clearsError) book.error = '';
+  try {
+    const result = await load.read();
+    if (!result || result.canceled) return;
+    if (!result.ok) {
+      if (load.fallbackError !== null) book.error = result.error || load.fallbackError;
+      return;
+    }
+    const record = checkedRecord(result);
+    await loadBook(record, load.source(record));
+    load.loaded?.(record);
+  } finally {
+    book.loading = false;
+  }
+}
+
+/** The folder picker, then the chosen folder; a folder opened this way is remembered. */
+export function openFolder(): Promise<void> {
+  return runLoad({
+    read: () => currentApi().selectFolder(),
+    source: folderSource,
+    fallbackError: LOAD_FAILED,
+    clearsError: true,
+    loaded(record) {
+      store.settings.lastFolder = record.folder;
+      store.settings.hasOpenedFolder = true;
+      saveSettingsRemote().catch(() => {});
+    },
+  });
+}
+
+/** Reads the shown book again: the manual, the shown folder, else the last folder, else the
+ *  folder picker. Changes no setting. */
+export function reloadFolder(): Promise<void> {
+  const source = store.book.source;
+  if (source?.kind === 'manual') return openManual();
+  const target = source?.path || store.settings.lastFolder;
+  if (!target) return openFolder();
+  return runLoad({
+    read: () => currentApi().readFolder(target),
+    source: folderSource,
+    fallbackError: LOAD_FAILED,
+    clearsError: true,
+  });
+}
+
+/** Shows the manual under its label; it is not remembered as a folder. */
+export function openManual(): Promise<void> {
+  return runLoad({
+    read: () => currentApi().readManual(),
+    source: () => ({ kind: 'manual' }),
+    fallbackError: MANUAL_FAILED,
+    clearsError: false,
+  });
+}
+
+/** At start: reads the last folder again when the settings ask for it. A failure shows nothing. */
+export async function restoreLastFolder(): Promise<void> {
+  const { restoreLastFolder: wanted, hasOpenedFolder, lastFolder } = store.settings;
+  if (!wanted || !hasOpenedFolder || !lastFolder) return;
+  await runLoad({
+    read: () => currentApi().readFolder(lastFolder),
+    source: folderSource,
+    fallbackError: null,
+    clearsError: false,
+  });
+}
+
+/** The web view's print dialog; the print styles decide what goes on paper. */
+export function printBook(): void {
+  window.print();
+}

@@ -1,0 +1,68 @@
+// The page's side of the bridge contract: for every name in HOST_CALL_NAMES its arguments and
+// its answer, and for every host event its payload. hostCall and listenHost take their types
+// from here, so a wrong name, a missing argument or a misread answer fails to compile.
+import type { BookRecord } from './bookRecord';
+import type { HostCallName } from './hostCommands';
+
+/** A call that takes no arguments. */
+type NoArgs = Record<string, never>;
+
+export type MessageKind = 'info' | 'warning';
+
+/**
+ * The host's answer for latest.json under the update address: the response (its body only for
+ * a 2xx status), or why there is none.
+ */
+export type ManifestAnswer =
+  | { status: number; body?: string }
+  | { failure: 'timeout' }
+  | { failure: 'too-large' }
+  | { failure: 'network'; message: string };
+
+/** One entry per name: what the page sends and what the host answers. */
+interface HostCallTable {
+  md_read_folder: { args: { folder: string }; answer: BookRecord };
+  md_read_manual: { args: NoArgs; answer: BookRecord };
+  /** The stored settings object as the host keeps it, uninterpreted (the page cleans it). */
+  db_get_settings: { args: NoArgs; answer: unknown };
+  db_save_settings: { args: { patch: Record<string, unknown> }; answer: unknown };
+  app_exe_dir: { args: NoArgs; answer: string };
+  app_docs_dir: { args: NoArgs; answer: string };
+  app_quit: { args: NoArgs; answer: unknown };
+  /** The host starts sending `event` to the page. */
+  'platform:listen': { args: { event: HostEventName }; answer: null };
+  'platform:unlisten': { args: { event: HostEventName }; answer: null };
+  'platform:app_version': { args: NoArgs; answer: string };
+  /** The update server's base address (a build-time default the environment may override). */
+  'platform:update_base_url': { args: NoArgs; answer: string };
+  /** The chosen folder's path, or null when the picker was closed without a choice. */
+  'platform:pick_folder': { args: { title: string }; answer: string | null };
+  /** The pressed button's label, or null. Without `buttons` the dialog has its single OK button. */
+  'platform:message': {
+    args: { text: string; title: string; kind: MessageKind; buttons?: [confirm: string, cancel: string] };
+    answer: string | null;
+  };
+  /** The host checks the address again before it hands it to the system opener. */
+  'platform:open_url': { args: { url: string }; answer: null };
+  /** latest.json under the update address, read by the host (at most 1 MiB, within 15 s). */
+  'platform:fetch_update_manifest': { args: NoArgs; answer: ManifestAnswer };
+}
+
+/** The table keyed by the listed names; an entry the list lacks makes this a compile error. */
+type HostCommands = Exclude<keyof HostCallTable, HostCallName> extends never
+  ? { [Name in HostCallName]: HostCallTable[Name] }
+  : 'HostCallTable has an entry that HOST_CALL_NAMES does not list';
+
+export type HostCallArgs<Name extends HostCallName> = HostCommands[Name]['args'];
+export type HostCallAnswer<Name extends HostCallName> = HostCommands[Name]['answer'];
+
+/** The events the host sends, with their payloads. The menu's items send null. */
+export interface HostEvents {
+  'menu:open-folder': null;
+  'menu:reload': null;
+  'menu:print': null;
+  'menu:manual': null;
+  'menu:check-update': null;
+}
+
+export type HostEventName = keyof HostEvents;
