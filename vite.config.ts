@@ -22,5 +22,7 @@ export default defineConfig({
     root: fileURLToPath(new URL('./web', import.meta.url)),
     environment: 'happy-dom',
     include: ['tests/**/*.test.ts'],
+    // No test measures time; the bound only catches a hang, and a busy machine is slow.
+    testTimeout: 60_000,
   },
 });
