@@ -24,6 +24,9 @@ function decoded(text: string): string {
  *  heading "Raw identifiers". */
 export function findPlace(scope: HTMLElement, fragment: string): HTMLElement | null {
   if (!fragment) return null;
+  // The sidebar's jumps name exact ids; the document finds those at once.
+  const exact = document.getElementById(fragment);
+  if (exact && scope.contains(exact)) return exact;
   const withIds = Array.from(scope.querySelectorAll<HTMLElement>('[id]'));
   const ownIdEndingIn = (end: string) => {
     const suffix = `--${end}`;

@@ -4,9 +4,9 @@
 // scheme, absolute ones and ones that lead out of the folder stay as written.
 //
 // This runs on the sanitised markup, so the sanitiser judges the addresses as the document wrote
-// them. It works on the markup's text and only ever replaces the value of a src or srcset
-// attribute of an <img> or <source> with an address made of URL characters; it parses nothing
-// again and cannot add markup.
+// them. It works on the markup's text and only ever replaces the text inside the quotes of a src
+// or srcset attribute of an <img> or <source>, escaped; it parses nothing again and cannot add
+// markup.
 import { decodeHTMLAttribute } from 'entities/decode';
 import { resolveBookPath } from './book-paths';
 import { escapeHtml } from './slug';
@@ -54,75 +54,61 @@ export function rewriteSrcset(value: string): string {
 // Elements whose content is text up to their end tag: a "<" inside them starts no element.
 const RAW_TEXT = new Set(['script', 'style', 'xmp', 'iframe', 'noembed', 'noframes', 'noscript', 'textarea', 'title']);
 const PICTURE_TAGS = new Set(['img', 'source']);
-const NAME_END = /[\t\n\f\r />]/;
 const MAY_HOLD_PICTURES = /<(?:img|source)[\t\n\f\r />]/i;
+const TAG_NAME = /[A-Za-z][^\t\n\f\r />]*/y;
+// One attribute as the HTML tokenizer reads it: a name (which may begin with "=" and hold
+// quotes), then maybe "=" and a value in double quotes (group 2), single quotes or none.
+const ATTRIBUTE = /[\t\n\f\r /]*([^\t\n\f\r />][^\t\n\f\r />=]*)(?:[\t\n\f\r ]*=[\t\n\f\r ]*(?:"([^"]*)"|'[^']*'|[^\t\n\f\r >]*))?/y;
 
-/** Rewrites the relative picture addresses of one file's sanitised markup. */
+/** Rewrites the relative picture addresses of one file's sanitised markup. Only values in double
+ *  quotes are rewritten, as the browser's serialiser and the Markdown renderer write them all, and
+ *  only their text between the quotes changes, escaped, so no value can end early. */
 export function rewriteBookAddresses(html: string): string {
   if (!MAY_HOLD_PICTURES.test(html)) return html;
   let out = '';
   let copied = 0; // html before this index is in `out`
   let i = 0;
-  const skipPast = (text: string, from: number) => {
-    const at = html.indexOf(text, from);
-    return at < 0 ? html.length : at + text.length;
-  };
   while ((i = html.indexOf('<', i)) >= 0) {
     if (html.startsWith('<!--', i)) {
-      i = skipPast('-->', i + 4);
+      const end = html.indexOf('-->', i + 4);
+      i = end < 0 ? html.length : end + 3;
       continue;
     }
-    const first = html[i + 1] ?? '';
-    if (!/[A-Za-z]/.test(first)) {
+    TAG_NAME.lastIndex = i + 1;
+    const name = TAG_NAME.exec(html);
+    if (!name) {
       // End tags, doctype and processing instructions carry no pictures.
-      i = first === '/' || first === '!' || first === '?' ? skipPast('>', i + 1) : i + 1;
+      const next = html[i + 1];
+      i = next === '/' || next === '!' || next === '?' ? html.indexOf('>', i) : i + 1;
+      if (i < 0) break;
       continue;
     }
-    let p = i + 1;
-    while (p < html.length && !NAME_END.test(html[p])) p++;
-    const tag = html.slice(i + 1, p).toLowerCase();
-    const rewrite = PICTURE_TAGS.has(tag);
-    // Attributes, as the HTML tokenizer reads them.
-    while (p < html.length && html[p] !== '>') {
-      if (SPACE.test(html[p]) || html[p] === '/') {
-        p++;
-        continue;
-      }
-      const nameStart = p;
-      while (p < html.length && !NAME_END.test(html[p]) && html[p] !== '=') p++;
-      const name = html.slice(nameStart, p).toLowerCase();
-      while (p < html.length && SPACE.test(html[p])) p++;
-      if (html[p] !== '=') continue;
-      p++;
-      while (p < html.length && SPACE.test(html[p])) p++;
-      let valueStart = p;
-      let valueEnd: number;
-      const quote = html[p];
-      if (quote === '"' || quote === "'") {
-        valueStart = p + 1;
-        valueEnd = html.indexOf(quote, valueStart);
-        // A value that never ends makes no element; nothing after it is one either.
-        if (valueEnd < 0) return copied === 0 ? html : out + html.slice(copied);
-        p = valueEnd + 1;
-      } else {
-        while (p < html.length && !SPACE.test(html[p]) && html[p] !== '>') p++;
-        valueEnd = p;
-      }
-      if (rewrite && (name === 'src' || name === 'srcset')) {
-        const value = decodeHTMLAttribute(html.slice(valueStart, valueEnd));
-        const rewritten = name === 'src' ? bookPictureAddress(value) : rewriteSrcset(value);
-        if (rewritten !== value) {
-          const attrStart = quote === '"' || quote === "'" ? valueStart - 1 : valueStart;
-          out += `${html.slice(copied, attrStart)}"${escapeHtml(rewritten)}"`;
-          copied = p;
-        }
-      }
+    const tag = name[0].toLowerCase();
+    const pictures = PICTURE_TAGS.has(tag);
+    let p = TAG_NAME.lastIndex;
+    for (;;) {
+      ATTRIBUTE.lastIndex = p;
+      const attribute = ATTRIBUTE.exec(html);
+      if (!attribute) break;
+      p = ATTRIBUTE.lastIndex;
+      const value = attribute[2];
+      if (!pictures || value === undefined) continue;
+      const attributeName = attribute[1].toLowerCase();
+      if (attributeName !== 'src' && attributeName !== 'srcset') continue;
+      const address = decodeHTMLAttribute(value);
+      const rewritten = attributeName === 'src' ? bookPictureAddress(address) : rewriteSrcset(address);
+      if (rewritten === address) continue;
+      const valueStart = p - 1 - value.length;
+      out += html.slice(copied, valueStart) + escapeHtml(rewritten);
+      copied = p - 1;
     }
-    i = p + 1;
+    const end = html.indexOf('>', p);
+    if (end < 0) break;
+    i = end + 1;
     if (RAW_TEXT.has(tag)) {
-      const end = new RegExp(`</${tag}`, 'ig');
-      end.lastIndex = i;
-      i = end.exec(html)?.index ?? html.length;
+      const close = new RegExp(`</${tag}`, 'ig');
+      close.lastIndex = i;
+      i = close.exec(html)?.index ?? html.length;
     }
   }
   return copied === 0 ? html : out + html.slice(copied);

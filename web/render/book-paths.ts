@@ -14,33 +14,35 @@ const SCHEME = /^[A-Za-z][A-Za-z0-9+.-]*:/;
 // The URL parser drops these everywhere in an address, and white space at both ends.
 const TAB_OR_NEWLINE = /[\t\n\r]/g;
 const EDGE_SPACE = /^[\t\n\f\r ]+|[\t\n\f\r ]+$/g;
+const PLAIN_SEGMENT = /^[A-Za-z0-9\-._~]*$/;
 const UNRESERVED = /^[A-Za-z0-9\-._~]$/;
-const HEX = /^[0-9A-Fa-f]{2}$/;
+// A percent escape, or one character (a whole code point) that must be escaped.
+const ESCAPE_OR_OTHER = /%([0-9A-Fa-f]{2})|[^A-Za-z0-9\-._~]/gu;
+// encodeURIComponent leaves these as they are.
+const LEFT_BY_ENCODE = /[!'()*]/;
 
-const encoder = new TextEncoder();
-
-/** The bytes a segment names: its text as UTF-8, each valid %XX taken as one byte. A "%" that
- *  does not begin an escape stands for itself, as browsers read it. */
-function segmentBytes(segment: string): number[] {
-  const text = encoder.encode(segment);
-  const bytes: number[] = [];
-  for (let i = 0; i < text.length; i++) {
-    const escape = text[i] === 0x25 ? String.fromCharCode(text[i + 1] ?? 0, text[i + 2] ?? 0) : '';
-    if (HEX.test(escape)) {
-      bytes.push(parseInt(escape, 16));
-      i += 2;
-    } else bytes.push(text[i]);
-  }
-  return bytes;
+function byteEscape(code: number): string {
+  return `%${code.toString(16).toUpperCase().padStart(2, '0')}`;
 }
 
-function encodeBytes(bytes: number[]): string {
-  let out = '';
-  for (const byte of bytes) {
-    const char = String.fromCharCode(byte);
-    out += byte < 0x80 && UNRESERVED.test(char) ? char : `%${byte.toString(16).toUpperCase().padStart(2, '0')}`;
-  }
-  return out;
+/** One segment in its canonical form. Escapes are decoded once, as bytes: an escape of a letter,
+ *  digit or "-._~" becomes that character, every other escape stays (in upper case). Characters
+ *  are escaped as their UTF-8 bytes. A "%" that does not begin an escape stands for itself, as
+ *  browsers read it, and becomes "%25". */
+function canonicalSegment(segment: string): string {
+  if (PLAIN_SEGMENT.test(segment)) return segment;
+  return segment.replace(ESCAPE_OR_OTHER, (match: string, hex: string | undefined) => {
+    if (hex !== undefined) {
+      const char = String.fromCharCode(parseInt(hex, 16));
+      return UNRESERVED.test(char) ? char : `%${hex.toUpperCase()}`;
+    }
+    if (LEFT_BY_ENCODE.test(match)) return byteEscape(match.charCodeAt(0));
+    try {
+      return encodeURIComponent(match);
+    } catch {
+      return '%EF%BF%BD'; // a lone surrogate, as UTF-8 writes it
+    }
+  });
 }
 
 /** Whether an address names its scheme (http:, mailto:, data: …), as the URL parser reads it. */
@@ -66,7 +68,7 @@ export function resolveBookPath(address: string): BookPath | null {
   const segments: string[] = [];
   const written = path.split('/');
   for (let i = 0; i < written.length; i++) {
-    const segment = encodeBytes(segmentBytes(written[i]));
+    const segment = canonicalSegment(written[i]);
     const last = i === written.length - 1;
     if (segment === '.' || segment === '..') {
       if (segment === '..' && segments.pop() === undefined) return null;

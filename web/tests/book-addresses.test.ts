@@ -76,7 +76,6 @@ describe('rewriteBookAddresses', () => {
   it.each([
     ['a Markdown-made image', '<p><img src="img/x.png" alt="a"></p>', `<p><img src="${BOOK}img/x.png" alt="a"></p>`],
     ['attributes in any order and case', '<IMG alt="a" SRC="x.png" title="t">', `<IMG alt="a" SRC="${BOOK}x.png" title="t">`],
-    ['single and missing quotes', "<img src='a.png'><img src=b.png alt=x>", `<img src="${BOOK}a.png"><img src="${BOOK}b.png" alt=x>`],
     ['an escaped ampersand, decoded once', '<img src="a&amp;b.png">', `<img src="${BOOK}a%26b.png">`],
     [
       'srcset of an image and of a picture source',
@@ -91,11 +90,14 @@ describe('rewriteBookAddresses', () => {
   it.each([
     ['links and other elements', '<a href="x.png">x</a> <svg><image href="x.png"></image></svg> <video src="x.png"></video>'],
     ['a picture tag inside an attribute value', '<p title="<img src=x.png>">t</p><span data-x=\'<img src="y.png">\'></span>'],
+    ['a picture tag in a value after a name holding a quote', '<p data-a"b="<img src=&quot;x.png&quot;>">t</p>'],
     ['a picture tag inside a comment', '<!-- <img src="x.png"> --><p>after</p>'],
     ['a picture tag inside raw text', '<textarea><img src="x.png"></textarea><noscript><img src=y.png></noscript>'],
     ['escaped text', '<p>&lt;img src="x.png"&gt;</p>'],
     ['an attribute named like src on another element', '<iframe src="x.png"></iframe>'],
+    ['values in single or no quotes, which the serialiser never writes', "<img src='a.png'><img src=b.png alt=x>"],
     ['markup cut short', '<img src="x.png'],
+    ['an end tag and a doctype', '<!doctype html></img src="x.png">'],
   ])('leaves %s alone', (_, html) => {
     expect(rewriteBookAddresses(html)).toBe(html);
   });
