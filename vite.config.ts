@@ -9,6 +9,8 @@ export default defineConfig({
   root: fileURLToPath(new URL('./web', import.meta.url)),
   base: './',
   plugins: [vue()],
+  // Render workers are module workers, so they may share chunks with the page.
+  worker: { format: 'es' },
   build: {
     outDir: fileURLToPath(new URL('./assets-build', import.meta.url)),
     assetsDir: 'assets-build',

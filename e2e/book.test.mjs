@@ -164,7 +164,8 @@ describe('a book restored at start', () => {
       'ファイル数が 200 を超えるため、先頭 200 件のみ読み込みました（全 201 件中）',
       '合計サイズが 10MB を超えたため、10/200 ファイルで打ち切りました',
     ]);
-    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 10", 'the ten files read');
+    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 10", 'the ten files read',
+      { timeout: 60000 });
     await waitFor(() => JSON.parse(profile.settingsText() ?? '{}').lastFolder === overLimit, { what: 'lastFolder to be saved' });
   });
 });

@@ -1,63 +1,33 @@
-// Program-level figures for Korvane under Xvfb, beside the same WebKitGTK engine showing the
-// same content as a static page (e2e/bench/static_floor.cpp, built here with pkg-config).
+// Program-level figures for Korvane under Xvfb, each beside its floor in the same engine.
 //
 //   start → first paint   process start (recorded by the launch wrapper) to the page's first
-//                         contentful paint; the floor: a bare web view showing the HTML shell's
-//                         first screen as a static page.
-//   book load             md_read_folder asked (the open-folder action, folder picked at once)
-//                         for a generated 200-file / 10 MiB folder, to the book on screen (all
-//                         200 sections present and two animation frames later); the floor: the
-//                         already-rendered book (its HTML and CSS as the program shows it) loaded
-//                         as a static page, navigation start to painted.
-//   resident memory       VmRSS of the host process and its web process after that load.
+//                         contentful paint; the floor: a bare web view (e2e/bench/static_floor.cpp)
+//                         showing the HTML shell's first screen as a static page.
+//   book shown            per book (books.mjs): md_read_folder asked (the open-folder action, the
+//                         folder picked at once) to the book on screen (every section present and
+//                         two animation frames later); the floor: in a fresh window of the program,
+//                         the same finished article HTML, with the same stylesheet, inserted into the
+//                         empty book view and painted. Program and floor runs alternate.
+//   scrolling, jumps      after the 10 MiB book is shown: the longest frame while the book scrolls
+//                         down in screen-sized steps, a jump to the last heading, a theme switch.
+//   resident memory       VmRSS of the host process and its web process after the load.
+//   engine stages         engine-bench.mjs: the renderer's stages in the same engine.
 //
 // Usage: KORVANE_BIN=<build>/korvane node e2e/bench/startup-bench.mjs [runs]
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync, readdirSync, statSync, writeFileSync, existsSync } from 'node:fs';
-import { join, dirname } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { startDisplay } from '../lib/display.mjs';
 import { makeProfile } from '../lib/profile.mjs';
 import { launchKorvane } from '../lib/korvane.mjs';
 import { makeFolder } from '../lib/fixtures.mjs';
 import { startProcess, stopProcess } from '../lib/processes.mjs';
 import { waitFor } from '../lib/poll.mjs';
+import { bareWindowEnv, buildBareWindow } from './bare-window.mjs';
+import { BOOKS } from './books.mjs';
+import { engineFigures, printEngineFigures } from './engine-bench.mjs';
 
-const HERE = dirname(fileURLToPath(import.meta.url));
 const RUNS = Number(process.argv[2] ?? 3);
-const FILES = 200;
 const LOAD_LIMIT_MS = 300000;
-const BYTES_PER_FILE = Math.floor((10 * 1024 * 1024) / FILES) - 64; // the whole folder stays within 10 MiB
-
-// ---- the generated book ---------------------------------------------------------------------
-
-function chapter(n) {
-  const parts = [`# 第${n}章 ベンチマーク用の章\n\n`];
-  for (let s = 1; ; s++) {
-    const section = [
-      `## ${n}.${s} 節の見出し\n\n`,
-      `この段落は第${n}章の${s}節です。Korvane は Markdown のフォルダを一冊の本として表示します。`,
-      `The quick brown fox jumps over the lazy dog; **強調**、\`inline code\`、[リンク](https://example.com/${n}/${s})。\n\n`,
-      `- 項目 ${s}-1\n- 項目 ${s}-2 と *斜体*\n- 項目 ${s}-3\n\n`,
-      s % 3 === 0
-        ? `| 列A | 列B | 列C |\n|---|:-:|--:|\n| ${n} | ${s} | 値 |\n| 二行目 | ${s * 2} | 値 |\n\n`
-        : '```ts\n' + `export function section${s}(input: number): string {\n  const label = "第${n}章";\n  return \`\${label} \${input * ${s}}\`;\n}\n` + '```\n\n',
-      `> 引用文 ${n}.${s}: 読みやすさを確かめるための文章です。\n\n`,
-    ].join('');
-    const size = Buffer.byteLength(parts.join('') + section);
-    if (size > BYTES_PER_FILE) break;
-    parts.push(section);
-  }
-  return parts.join('');
-}
-
-function makeBenchFolder(parent) {
-  const files = {};
-  for (let i = 1; i <= FILES; i++) files[`chapter-${String(i).padStart(3, '0')}.md`] = chapter(i);
-  const folder = makeFolder(parent, 'bench-book', files);
-  const total = readdirSync(folder).reduce((sum, f) => sum + statSync(join(folder, f)).size, 0);
-  return { folder, total };
-}
 
 // ---- processes and memory -------------------------------------------------------------------
 
@@ -98,28 +68,11 @@ function memory(hostPid) {
   return { host: vmRssKiB(hostPid) / 1024, web: sum(web), network: sum(network), webCount: web.length };
 }
 
-// ---- the floor ----------------------------------------------------------------------------------
+// ---- the floors ---------------------------------------------------------------------------------
 
-function buildFloor() {
-  const out = join('/tmp', 'korvane-bench', 'static_floor');
-  const source = join(HERE, 'static_floor.cpp');
-  if (!existsSync(out) || statSync(out).mtimeMs < statSync(source).mtimeMs) {
-    mkdirSync(dirname(out), { recursive: true });
-    const flags = execFileSync('pkg-config', ['--cflags', '--libs', 'gtk+-3.0', 'webkit2gtk-4.1'], { encoding: 'utf8' })
-      .trim().split(/\s+/);
-    execFileSync('c++', ['-O2', '-std=c++20', source, ...flags, '-o', out], { stdio: 'inherit' });
-  }
-  return out;
-}
-
-async function runFloor(binary, page, display, profile) {
-  const env = {
-    PATH: process.env.PATH, LANG: 'C.UTF-8', DISPLAY: display.display, DBUS_SESSION_BUS_ADDRESS: display.dbusAddress,
-    HOME: profile.home, XDG_DATA_HOME: profile.dataHome, XDG_CONFIG_HOME: profile.configHome,
-    XDG_CACHE_HOME: profile.cacheHome, XDG_RUNTIME_DIR: profile.runtimeDir, NO_AT_BRIDGE: '1', GTK_A11Y: 'none',
-  };
+async function runShellFloor(binary, page, display, profile) {
   const started = Date.now();
-  const child = startProcess(binary, [page], { env });
+  const child = startProcess(binary, [page], { env: bareWindowEnv(display, profile) });
   try {
     const line = await waitFor(() => /^painted (.*)$/m.exec(child.output)?.[1], { timeout: 120000, what: 'the floor page' });
     const t = JSON.parse(line);
@@ -131,110 +84,192 @@ async function runFloor(binary, page, display, profile) {
 
 // ---- the program -----------------------------------------------------------------------------
 
-async function runKorvane(display, folder) {
+async function launched(display, env = {}) {
   const profile = makeProfile();
-  const app = await launchKorvane(display, profile, { env: { KORVANE_FOLDER_PICK: folder } });
+  const app = await launchKorvane(display, profile, { env });
+  await app.waitPage();
+  await app.waitScript("return !!document.querySelector('.kv-book-empty')", 'the empty book view');
+  await app.driver.manage().setTimeouts({ script: LOAD_LIMIT_MS });
+  return { app, profile };
+}
+
+async function close({ app, profile }) {
+  await app.stop();
+  profile.remove();
+}
+
+/** Resolves `done` with the time from t0 once `count` sections are shown and painted. */
+function whenShown(count, t0, done) {
+  const check = () => {
+    if (document.querySelectorAll('.kv-book section.kv-file').length === count) {
+      requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));
+    } else {
+      requestAnimationFrame(check);
+    }
+  };
+  check();
+}
+
+/** One program run: start, first paint, the book opened as Ctrl+O does, memory. */
+async function runProgram(display, folder, count, { keep = false } = {}) {
+  const run = await launched(display, { KORVANE_FOLDER_PICK: folder });
+  const { app } = run;
   try {
-    await app.waitPage();
-    const paint = await app.waitScript(`const p = performance.getEntriesByName('first-contentful-paint')[0];
-      return p ? performance.timeOrigin + p.startTime : null`, 'the first contentful paint', { timeout: 30000 });
-    const firstPaint = paint - app.startedAt();
-    // Wait until the page has subscribed to the menu events, then ask for the folder as Ctrl+O does.
-    await app.waitScript("return !!document.querySelector('.kv-book-empty')", 'the empty book view');
-    await app.driver.manage().setTimeouts({ script: LOAD_LIMIT_MS });
-    const load = await app.driver.executeAsyncScript(function (count, done) {
+    const paint = await app.script(`const p = performance.getEntriesByName('first-contentful-paint')[0];
+      return p ? performance.timeOrigin + p.startTime : null`);
+    const load = await app.driver.executeAsyncScript(`const [count, done] = arguments;
       const t0 = performance.now();
       window.__korvaneHostEvent('menu:open-folder', null);
-      const check = () => {
-        if (document.querySelectorAll('.kv-book section.kv-file').length === count) {
-          requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));
-        } else {
-          requestAnimationFrame(check);
-        }
-      };
-      check();
-    }, FILES).catch(() => null); // not shown within the limit
-    const mem = memory(app.pid);
-    return { firstPaint, load, memory: mem, app, profile };
+      (${whenShown})(count, t0, done);`, count).catch(() => null); // not shown within the limit
+    const result = { firstPaint: paint - app.startedAt(), load, memory: memory(app.pid) };
+    if (keep) return { ...result, run };
+    await close(run);
+    return result;
   } catch (err) {
-    await app.stop();
-    profile.remove();
+    await close(run);
     throw err;
   }
 }
 
-/** The page as shown: its HTML with every style rule inlined, no scripts. */
-async function staticCopy(app) {
-  return app.script(`const css = [...document.styleSheets].map((s) => {
-      try { return [...s.cssRules].map((r) => r.cssText).join('\\n'); } catch { return ''; }
-    }).join('\\n');
-    const root = document.documentElement;
-    return '<!doctype html><html lang="ja" class="' + root.className + '" style="' + (root.getAttribute('style') || '') +
-      '"><head><meta charset="utf-8"><style>' + css + '</style></head><body>' + document.body.innerHTML + '</body></html>';`);
+/** The floor: the finished article inserted into a fresh program's empty book view. */
+async function runFloor(display, articleHtml, count) {
+  const run = await launched(display);
+  try {
+    return await run.app.driver.executeAsyncScript(`const [html, count, done] = arguments;
+      const article = document.querySelector('.kv-book-inner');
+      const t0 = performance.now();
+      article.innerHTML = html;
+      (${whenShown})(count, t0, done);`, articleHtml, count);
+  } finally {
+    await close(run);
+  }
 }
+
+/** Scrolling, a jump and a theme switch in the shown book, measured in frames of the page. */
+async function interaction(app) {
+  return app.driver.executeAsyncScript(`const done = arguments[0];
+    const book = document.querySelector('.kv-book');
+    const frame = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
+    (async () => {
+      let longest = 0;
+      let last = await frame();
+      const steps = Math.min(400, Math.ceil(book.scrollHeight / book.clientHeight));
+      for (let i = 1; i <= steps; i++) {
+        book.scrollTop = Math.round((i / steps) * (book.scrollHeight - book.clientHeight));
+        const t = await frame();
+        longest = Math.max(longest, t - last);
+        last = t;
+      }
+      const headings = document.querySelectorAll('.kv-book .kv-heading');
+      book.scrollTop = 0;
+      await frame();
+      let t0 = performance.now();
+      headings[headings.length - 1].scrollIntoView({ block: 'start' });
+      await frame(); await frame();
+      const jump = performance.now() - t0;
+      const root = document.documentElement;
+      t0 = performance.now();
+      root.classList.toggle('kv-dark'); root.classList.toggle('kv-light');
+      await frame(); await frame();
+      const theme = performance.now() - t0;
+      root.classList.toggle('kv-dark'); root.classList.toggle('kv-light');
+      done({ steps, longest, jump, theme });
+    })();`);
+}
+
+/** The article as the program shows it, for the floor. */
+const articleOf = (app) => app.script("return document.querySelector('.kv-book-inner').innerHTML");
 
 // ---- main -------------------------------------------------------------------------------------
 
-const loadFigure = (xs) => (xs.includes(null) ? `> ${LOAD_LIMIT_MS / 1000} s` : ms(median(xs)));
-const median = (xs) => (xs.length ? [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)] : NaN);
+// The middle value; of an even count, the mean of the two middle ones.
+const median = (xs) => {
+  const sorted = [...xs].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length === 0 ? NaN : sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
 const ms = (x) => (Number.isFinite(x) ? `${Math.round(x)} ms` : 'n/a');
 const mb = (x) => (Number.isFinite(x) ? `${Math.round(x)} MB` : 'n/a');
+const loadFigure = (xs) => (xs.includes(null) ? `> ${LOAD_LIMIT_MS / 1000} s` : ms(median(xs)));
 
 const display = await startDisplay();
 const work = makeProfile();
 try {
-  const { folder, total } = makeBenchFolder(work.root);
-  const floor = buildFloor();
-  console.log(`book: ${FILES} files, ${(total / 1048576).toFixed(2)} MiB; ${RUNS} runs each, medians shown`);
-
-  const runs = [];
-  let bookPage;
-  let shellPage;
-  for (let i = 0; i < RUNS; i++) {
-    const r = await runKorvane(display, folder);
-    if (!bookPage && r.load !== null) {
-      bookPage = join(work.root, 'book.html');
-      writeFileSync(bookPage, await staticCopy(r.app));
+  const loadAvg = readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+  console.log(`${RUNS} runs each, program and floor alternating, medians shown; load average at start ${loadAvg}`);
+  const firstPaintRow = ['start → first paint', '', '', ''];
+  const rows = [firstPaintRow];
+  const firstPaints = [];
+  let bench;
+  for (const book of BOOKS) {
+    const files = book.make();
+    const count = Object.keys(files).length;
+    const folder = makeFolder(work.root, book.key, files);
+    const program = [];
+    const floor = [];
+    let article = null;
+    for (let i = 0; i < RUNS; i++) {
+      const keep = book.key === 'benchmark' && i === 0;
+      const r = await runProgram(display, folder, count, { keep });
+      if (r.run) {
+        if (r.load !== null) {
+          article = await articleOf(r.run.app);
+          bench = { ...(await interaction(r.run.app)) };
+        }
+        await close(r.run);
+      } else if (article === null && r.load !== null) {
+        const again = await runProgram(display, folder, count, { keep: true });
+        article = await articleOf(again.run.app);
+        await close(again.run);
+      }
+      program.push(r);
+      if (article !== null) floor.push(await runFloor(display, article, count));
     }
-    runs.push(r);
-    await r.app.stop();
-    r.profile.remove();
+    const p = median(program.map((r) => r.load));
+    const f = median(floor);
+    rows.push([`book shown: ${book.name}`, loadFigure(program.map((r) => r.load)), ms(f),
+      Number.isFinite(p / f) ? `${(p / f).toFixed(2)}x` : '']);
+    if (book.key === 'benchmark') {
+      rows.push(['RSS host process after load', mb(median(program.map((r) => r.memory.host))), '', '']);
+      rows.push(['RSS web process after load', mb(median(program.map((r) => r.memory.web))), '', '']);
+    }
+    firstPaints.push(...program.map((r) => r.firstPaint));
+    console.log(`${book.name}: program ${program.map((r) => (r.load === null ? 'not shown' : Math.round(r.load))).join(', ')} ms; ` +
+      `floor ${floor.map(Math.round).join(', ')} ms`);
   }
-  // The shell's first screen as a static page: a fresh program's page before any book.
+
+  // The first-paint floor: the shell's first screen as a static page in a bare window.
   {
-    const profile = makeProfile();
-    const app = await launchKorvane(display, profile);
-    await app.waitPage();
-    await app.waitScript("return !!document.querySelector('.kv-book-empty')", 'the empty book view');
-    shellPage = join(work.root, 'shell.html');
-    writeFileSync(shellPage, await staticCopy(app));
-    await app.stop();
-    profile.remove();
+    const run = await launched(display);
+    const shellPage = join(work.root, 'shell.html');
+    writeFileSync(shellPage, await run.app.script(`const css = [...document.styleSheets].map((s) => {
+        try { return [...s.cssRules].map((r) => r.cssText).join('\\n'); } catch { return ''; }
+      }).join('\\n');
+      const root = document.documentElement;
+      return '<!doctype html><html lang="ja" class="' + root.className + '" style="' + (root.getAttribute('style') || '') +
+        '"><head><meta charset="utf-8"><style>' + css + '</style></head><body>' + document.body.innerHTML + '</body></html>';`));
+    await close(run);
+    const binary = buildBareWindow();
+    const shell = [];
+    for (let i = 0; i < RUNS; i++) {
+      const t = await runShellFloor(binary, shellPage, display, work);
+      shell.push((t.fcp ?? t.painted) - t.started);
+    }
+    firstPaintRow[1] = ms(median(firstPaints));
+    firstPaintRow[2] = ms(median(shell));
   }
-
-  const floorShell = [];
-  const floorBook = [];
-  for (let i = 0; i < RUNS; i++) {
-    floorShell.push(await runFloor(floor, shellPage, display, work));
-    if (bookPage) floorBook.push(await runFloor(floor, bookPage, display, work));
+  if (bench) {
+    rows.push([`longest frame scrolling the 10 MiB book (${bench.steps} steps)`, ms(bench.longest), '', '']);
+    rows.push(['jump to its last heading, painted', ms(bench.jump), '', '']);
+    rows.push(['theme switch, painted', ms(bench.theme), '', '']);
   }
-
-  const rows = [
-    ['start → first paint', ms(median(runs.map((r) => r.firstPaint))),
-      ms(median(floorShell.map((f) => (f.fcp ?? f.painted) - f.started)))],
-    ['book load (200 files, 10 MiB)', loadFigure(runs.map((r) => r.load)),
-      ms(median(floorBook.map((f) => f.painted - f.timeOrigin)))],
-    ['RSS host process after load', mb(median(runs.map((r) => r.memory.host))), mb(median(floorBook.map((f) => f.memory.host)))],
-    ['RSS web process after load', mb(median(runs.map((r) => r.memory.web))), mb(median(floorBook.map((f) => f.memory.web)))],
-    ['RSS network process after load', mb(median(runs.map((r) => r.memory.network))), mb(median(floorBook.map((f) => f.memory.network)))],
-  ];
   const width = Math.max(...rows.map((r) => r[0].length));
-  console.log(`${'figure'.padEnd(width)}  ${'Korvane'.padStart(10)}  ${'static floor'.padStart(12)}`);
-  for (const [name, k, f] of rows) console.log(`${name.padEnd(width)}  ${k.padStart(10)}  ${f.padStart(12)}`);
-  console.log(`static book page: ${bookPage ? (statSync(bookPage).size / 1048576).toFixed(1) : 'n/a (the book was not shown)'} MiB of HTML and CSS; ` +
-    'floor = the same WebKitGTK 4.1 engine in a bare GTK window (e2e/bench/static_floor.cpp), sandbox on');
-  console.log(`runs: first paint ${runs.map((r) => Math.round(r.firstPaint)).join(', ')} ms; ` +
-    `book load ${runs.map((r) => (r.load === null ? 'not shown' : Math.round(r.load))).join(', ')} ms`);
+  console.log(`\n${'figure'.padEnd(width)}  ${'Korvane'.padStart(10)}  ${'floor'.padStart(10)}  ratio`);
+  for (const [name, k, f, ratio] of rows) console.log(`${name.padEnd(width)}  ${k.padStart(10)}  ${f.padStart(10)}  ${ratio}`);
+  console.log('floors: first paint = a bare WebKitGTK window showing the shell as a static page; book shown = the ' +
+    'finished article inserted into a fresh program window and painted');
+
+  printEngineFigures(await engineFigures(display, work));
 } finally {
   work.remove();
   await display.stop();

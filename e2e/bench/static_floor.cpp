@@ -1,6 +1,7 @@
-// The floor for Korvane's start-up and book-load figures: a bare GTK window of the same size
-// with one WebKitGTK web view (web process sandbox on, as in the program) that shows a given
-// HTML file as a static page — no bridge, no scripts of its own, no Markdown work.
+// The floor for Korvane's start-up figure: a bare GTK window of the same size with one WebKitGTK
+// web view (web process sandbox on, as in the program) that shows a given HTML file as a static
+// page — no bridge, no scripts of its own, no Markdown work. Given an http:// address instead of
+// a file, it loads that page (the engine benchmark's page runs in it).
 //
 // Prints one line "painted {json}" once the page has loaded and two animation frames have
 // passed (the content is on screen), with epoch times in ms: timeOrigin, fcp (first contentful
@@ -50,18 +51,22 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s page.html\n", argv[0]);
+        std::fprintf(stderr, "usage: %s page.html|http://address\n", argv[0]);
         return 2;
     }
     gtk_init(&argc, &argv);
-    gchar* contents = nullptr;
-    gsize length = 0;
-    GError* error = nullptr;
-    if (!g_file_get_contents(argv[1], &contents, &length, &error)) {
-        std::fprintf(stderr, "%s\n", error->message);
-        return 1;
+    const bool address = g_str_has_prefix(argv[1], "http://");
+    GBytes* page = nullptr;
+    if (!address) {
+        gchar* contents = nullptr;
+        gsize length = 0;
+        GError* error = nullptr;
+        if (!g_file_get_contents(argv[1], &contents, &length, &error)) {
+            std::fprintf(stderr, "%s\n", error->message);
+            return 1;
+        }
+        page = g_bytes_new_take(contents, length);
     }
-    GBytes* page = g_bytes_new_take(contents, length);
 
     WebKitWebContext* context = webkit_web_context_new();
     webkit_web_context_set_sandbox_enabled(context, TRUE);
@@ -76,8 +81,12 @@ int main(int argc, char** argv) {
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     gtk_widget_show_all(window);
 
-    webkit_web_view_load_bytes(WEBKIT_WEB_VIEW(view), page, "text/html", "UTF-8", "about:blank");
-    g_bytes_unref(page);
+    if (address) {
+        webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
+    } else {
+        webkit_web_view_load_bytes(WEBKIT_WEB_VIEW(view), page, "text/html", "UTF-8", "about:blank");
+        g_bytes_unref(page);
+    }
     gtk_main();
     return 0;
 }

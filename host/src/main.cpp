@@ -4,6 +4,7 @@
 
 #include "lib/app_identity.h"
 #include "lib/locations.h"
+#include "platform/gtk/automation.h"
 #include "platform/gtk/fatal.h"
 #include "platform/gtk/host_app.h"
 
@@ -23,6 +24,6 @@ int main() {
     g_set_application_name(korvane::kProductName);
     if (!gtk_init_check(nullptr, nullptr)) korvane::gtk::fatal("display: cannot open the display");
 
-    korvane::gtk::HostApp app(std::move(*data_dir));
+    korvane::gtk::HostApp app(std::move(*data_dir), korvane::gtk::platform_services_for_this_run());
     return app.run();
 }

@@ -242,32 +242,12 @@ TEST(FolderReader, ListedNamesThatAreNoLongerRegularFilesBecomeErrorEntries) {
 // this (not root, or a container without the right to mount).
 std::optional<std::string> with_file_mounted_over(const fs::path& source, const fs::path& target,
                                                   const std::function<std::string()>& work) {
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipe_fds[0]);
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0)
-            _exit(2);
-        const std::string text = work();
-        for (std::size_t done = 0; done < text.size();) {
-            const ssize_t n = write(pipe_fds[1], text.data() + done, text.size() - done);
-            if (n <= 0) _exit(4);
-            done += static_cast<std::size_t>(n);
-        }
-        _exit(0);
-    }
-    close(pipe_fds[1]);
-    std::string text;
-    char buffer[65536];
-    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-    close(pipe_fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) return std::nullopt;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the child failed");
-    return text;
+    return test::run_in_child(
+        [&] {
+            return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        },
+        work);
 }
 
 // Files in /proc are regular files of size 0 that hold text all the same, standing in for a

@@ -13,7 +13,14 @@ std::vector<std::string> describe(const Menu& menu) {
     std::vector<std::string> lines;
     for (const MenuItem& item : menu.items) {
         if (item.is_program) {
-            lines.push_back(item.id + "|" + item.label + "|" + (item.accelerator_key ? std::string(1, item.accelerator_key) : ""));
+            std::string keys;
+            for (const Shortcut& key : item.shortcuts) {
+                if (!keys.empty()) keys += " ";
+                if (key.shift) keys += "Shift+";
+                if (key.ctrl) keys += "Ctrl+";
+                keys += key.function_key ? "F" + std::to_string(key.function_key) : std::string(1, key.letter);
+            }
+            lines.push_back(item.id + "|" + item.label + "|" + keys);
         } else if (item.standard == StandardItem::separator) {
             lines.push_back("---");
         } else {
@@ -31,9 +38,12 @@ TEST(MenuModel, MenusItemsAndAccelerators) {
     const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
         {"Korvane", {"about|Korvane について", "---", "hide", "---", "quit"}},
         {"ファイル",
-         {"menu:open-folder|フォルダを開く\u2026|O", "menu:reload|再読込|R", "---", "menu:print|印刷\u2026|P", "---",
-          "menu:manual|取扱説明書を開く|", "menu:check-update|更新を確認\u2026|", "---", "close_window"}},
-        {"編集", {"undo", "redo", "---", "cut", "copy", "paste", "select_all"}},
+         {"menu:open-folder|フォルダを開く\u2026|Ctrl+O", "menu:reload|再読込|Ctrl+R", "---",
+          "menu:print|印刷\u2026|Ctrl+P", "---", "menu:manual|取扱説明書を開く|",
+          "menu:check-update|更新を確認\u2026|", "---", "close_window"}},
+        {"編集",
+         {"undo", "redo", "---", "cut", "copy", "paste", "select_all", "---", "menu:find|検索\u2026|Ctrl+F",
+          "menu:find-next|次を検索|Ctrl+G F3", "menu:find-previous|前を検索|Shift+Ctrl+G Shift+F3"}},
         {"表示", {"toggle_full_screen"}},
         {"ウィンドウ", {"minimize", "zoom"}},
     };

@@ -9,6 +9,15 @@
 
 namespace korvane::test {
 
+std::ostream& operator<<(std::ostream& out, const Answer& answer) {
+    const char* kinds[] = {"none", "value", "error"};
+    return out << kinds[static_cast<int>(answer.kind)] << " " << answer.text;
+}
+
+std::string call_message(std::string_view cmd, const nlohmann::json& args) {
+    return nlohmann::json(nlohmann::json{{"cmd", cmd}, {"args", args}}.dump()).dump();
+}
+
 TempDir::TempDir() {
     std::string pattern = (fs::temp_directory_path() / "korvane-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -45,17 +54,16 @@ std::string read_file(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string run_unprivileged(const std::function<std::string()>& work) {
-    if (geteuid() != 0) return work();
+std::optional<std::string> run_in_child(const std::function<bool()>& prepare,
+                                        const std::function<std::string()>& work) {
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
     const pid_t child = fork();
     if (child == 0) {
         close(pipe_fds[0]);
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        if (!prepare()) _exit(2);
         const std::string text = work();
-        std::size_t done = 0;
-        while (done < text.size()) {
+        for (std::size_t done = 0; done < text.size();) {
             const ssize_t n = write(pipe_fds[1], text.data() + done, text.size() - done);
             if (n <= 0) _exit(4);
             done += static_cast<std::size_t>(n);
@@ -65,13 +73,20 @@ std::string run_unprivileged(const std::function<std::string()>& work) {
     close(pipe_fds[1]);
     std::string text;
     char buffer[65536];
-    ssize_t n;
-    while ((n = read(pipe_fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
     close(pipe_fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("unprivileged child failed");
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2) return std::nullopt;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("the child failed");
     return text;
+}
+
+std::string run_unprivileged(const std::function<std::string()>& work) {
+    if (geteuid() != 0) return work();
+    auto text = run_in_child([] { return setgid(65534) == 0 && setuid(65534) == 0; }, work);
+    if (!text) throw std::runtime_error("unprivileged child failed");
+    return *text;
 }
 
 }  // namespace korvane::test

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/app_handle.h"
+#include "lib/call_reply.h"
 
 namespace korvane {
 namespace fs = std::filesystem;
@@ -44,6 +47,11 @@ std::string read_file(const fs::path& path);
 // the user "nobody" and hands back the returned text; otherwise it runs here.
 std::string run_unprivileged(const std::function<std::string()>& work);
 
+// Runs `work` in a child process after `prepare` and hands back the text it returns; none when
+// `prepare` answers false. Throws when the child fails otherwise.
+std::optional<std::string> run_in_child(const std::function<bool()>& prepare,
+                                        const std::function<std::string()>& work);
+
 class FakeApp : public AppHandle {
 public:
     std::optional<fs::path> resources;
@@ -66,6 +74,34 @@ public:
         events.emplace_back(name, payload_json);
     }
 };
+
+// What a call was answered: JSON text, or an error message.
+struct Answer {
+    enum class Kind { none, value, error };
+    Kind kind = Kind::none;
+    std::string text;
+    bool operator==(const Answer&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Answer& answer);
+
+// A reply that writes its one answer into `answer`, which it shares with the test, so that an
+// answer given later (after the handler kept the reply) is seen too.
+class RecordingReply : public CallReply {
+public:
+    explicit RecordingReply(std::shared_ptr<Answer> answer) : answer_(std::move(answer)) {}
+    void json_text(const std::string& text) override { record(Answer::Kind::value, text); }
+    void error(const std::string& message) override { record(Answer::Kind::error, message); }
+
+private:
+    void record(Answer::Kind kind, const std::string& text) {
+        EXPECT_EQ(answer_->kind, Answer::Kind::none) << "answered twice";
+        *answer_ = {kind, text};
+    }
+    std::shared_ptr<Answer> answer_;
+};
+
+// The page's message for a call: {"cmd", "args"} as a JSON string literal.
+std::string call_message(std::string_view cmd, const nlohmann::json& args);
 
 // Runs the test body with the current folder set to `dir`, then goes back.
 class ScopedCurrentDir {

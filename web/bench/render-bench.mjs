@@ -1,7 +1,9 @@
 // Render benchmark: renders a generated book of 200 files / 10 MiB of varied Markdown with the
 // page's renderer under Node (happy-dom supplies the DOM the sanitiser needs) and prints the
-// throughput beside marked alone on the same text, with the share of time spent highlighting
-// named languages, detecting languages and sanitising.
+// throughput beside marked alone on the same text, with the share of the renderer's time spent
+// highlighting named languages and detecting languages. The sanitiser is timed apart (see below).
+// Node has no Web Workers, so the renderer runs on one thread here; the figures in the web view's
+// own engine, workers included, come from e2e/bench/engine-bench.mjs.
 //
 //   node web/bench/render-bench.mjs [--runs N] [--files N] [--mib N]
 //
@@ -176,8 +178,8 @@ const mbps = (bytes, ms) => (bytes / (1024 * 1024) / (ms / 1000)).toFixed(2);
 // happy-dom parses HTML one to two orders of magnitude slower than a browser engine and keeps
 // every document it parsed, so sanitising 10 MiB under it would take minutes and run out of
 // memory. The full book is therefore rendered with the sanitiser's work set aside (its input is
-// kept), and the sanitiser is timed on a sample of that input; its share below is extrapolated
-// from the sample and is an upper bound of what the page's engine spends.
+// kept), and the sanitiser is timed on a sample of that input. Its figure is happy-dom's, not the
+// page's, so it is printed apart and never mixed into the shares of the renderer's own time.
 const SANITIZE_SAMPLE_BYTES = 512 * 1024;
 
 async function main() {
@@ -224,7 +226,7 @@ async function main() {
     const splitMs = performance.now() - start;
     restore.forEach((undo) => undo());
 
-    // The sanitiser on a sample of its real input.
+    // The sanitiser on a sample of its real input (only documents that need it reach it).
     mod.DOMPurify.sanitize = sanitize;
     let sampleBytes = 0;
     let sampleMs = 0;
@@ -235,26 +237,26 @@ async function main() {
       sampleMs += performance.now() - start;
       sampleBytes += Buffer.byteLength(html);
     }
-    const sanitizeMs = (sampleMs * htmlBytes) / sampleBytes;
 
     const markedMs = median(markedTimes);
     const renderMs = median(renderTimes);
-    const totalMs = splitMs + sanitizeMs;
-    const pct = (ms) => `${((100 * ms) / totalMs).toFixed(1)}%`;
+    // Shares of the measured run they were taken in: the renderer without the sanitiser.
+    const pct = (ms) => `${((100 * ms) / splitMs).toFixed(1)}%`;
     const rest = splitMs - buckets.named.ms - buckets.auto.ms;
     console.log(`runs: ${RUNS} (median)`);
     console.log(`marked alone:                       ${markedMs.toFixed(0)} ms  ${mbps(bytes, markedMs)} MB/s`);
-    console.log(`renderFiles without the sanitiser:  ${renderMs.toFixed(0)} ms  ${mbps(bytes, renderMs)} MB/s`);
-    console.log(
-      `sanitiser under happy-dom:          ${mbps(sampleBytes, sampleMs)} MB/s of HTML ` +
-        `(sample ${(sampleBytes / 1024).toFixed(0)} KiB of ${(htmlBytes / 1024 / 1024).toFixed(2)} MiB)`,
-    );
-    console.log(`renderFiles with it, estimated:     ${totalMs.toFixed(0)} ms  ${mbps(bytes, totalMs)} MB/s`);
-    console.log('shares of the estimated whole:');
+    console.log(`renderFiles without the sanitiser:  ${renderMs.toFixed(0)} ms  ${mbps(bytes, renderMs)} MB/s ` +
+      `(${(markedMs / renderMs).toFixed(2)}x marked alone)`);
+    console.log(`shares of renderFiles without the sanitiser (${splitMs.toFixed(0)} ms, timed run):`);
     console.log(`  highlighting named languages: ${pct(buckets.named.ms)} (${buckets.named.ms.toFixed(0)} ms, ${buckets.named.calls} blocks)`);
     console.log(`  automatic detection:          ${pct(buckets.auto.ms)} (${buckets.auto.ms.toFixed(0)} ms, ${buckets.auto.calls} blocks)`);
-    console.log(`  sanitising (happy-dom):       ${pct(sanitizeMs)} (${sanitizeMs.toFixed(0)} ms, extrapolated)`);
     console.log(`  marked, rules, ids, yields:   ${pct(rest)} (${rest.toFixed(0)} ms)`);
+    console.log(
+      `documents that need the sanitiser: ${sanitizerInput.length} of ${book.length}` +
+        (sampleBytes > 0
+          ? `; under happy-dom it runs at ${mbps(sampleBytes, sampleMs)} MB/s of HTML (sample ${(sampleBytes / 1024).toFixed(0)} KiB of ${(htmlBytes / 1024 / 1024).toFixed(2)} MiB)`
+          : ''),
+    );
   } finally {
     rmSync(outDir, { recursive: true, force: true });
   }

@@ -5,7 +5,7 @@ import { Marked, Parser, setOptions, type Tokens, type Token } from 'marked';
 import { anchorMarkedRules, fastTokenizer } from './marked-fast-paths';
 import { headingText } from './heading-text';
 import { hljs } from './highlight';
-import { OWN_ID_ATTR, OWN_ID_MARK } from './sanitize';
+import { ownIdAttribute } from './own-ids';
 import { escapeHtml, fileAnchorId, slugify } from './slug';
 import type { HeadingEntry } from './types';
 import { UniqueIds } from './unique-ids';
@@ -35,7 +35,7 @@ function heading(token: Tokens.Heading): string {
   ctx.headings.push({ id, text: headingText(token.tokens, token.text), level });
   // The mark tells the sanitiser that this id is the renderer's own (it leaves with the mark).
   return (
-    `<h${level} ${OWN_ID_ATTR}="${OWN_ID_MARK}" id="${id}" class="kv-heading kv-h${level}">` +
+    `<h${level}${ownIdAttribute()} id="${id}" class="kv-heading kv-h${level}">` +
     `<a class="kv-anchor" href="#${id}" aria-hidden="true">#</a>${inline(token.tokens)}</h${level}>\n`
   );
 }
@@ -101,16 +101,55 @@ function table(token: Tokens.Table): string {
 
 const parser = new Marked({ ...MARKED_OPTIONS, renderer: { heading, code, link, table }, tokenizer: fastTokenizer });
 
+export interface ParsedDocument {
+  /** The document's HTML, not yet sanitised; the renderer's own ids carry the own-id mark. */
+  html: string;
+  headings: HeadingEntry[];
+  /** The document holds raw HTML (block or inline), which only the sanitiser may let through. */
+  rawHtml: boolean;
+  /** Without raw HTML: every distinct value that the document gave an attribute, as written into
+   *  the HTML (name, value). Everything else in such a document is the renderer's own markup. */
+  documentAttributes: Array<[string, string]>;
+}
+
+// Without raw HTML, every tag is written by the renderer with its values escaped, so a value
+// never holds a quote and this finds each attribute whose value comes from the document: link
+// and image addresses, titles and image descriptions.
+const DOCUMENT_ATTRIBUTE = / (href|src|title|alt)="([^"]*)"/g;
+
+function documentAttributes(html: string): Array<[string, string]> {
+  const seen = new Set<string>();
+  const found: Array<[string, string]> = [];
+  for (const [, name, value] of html.matchAll(DOCUMENT_ATTRIBUTE)) {
+    const key = `${name}=${value}`;
+    if (seen.has(key)) continue;
+    seen.add(key);
+    found.push([name, value]);
+  }
+  return found;
+}
+
+function hasRawHtml(tokens: Token[]): boolean {
+  let found = false;
+  parser.walkTokens(tokens, (token) => {
+    if (token.type === 'html') found = true;
+  });
+  return found;
+}
+
 /** Parses one document; the headings are collected in order with ids unique within the file and
- *  different from the file's anchor id (a heading "__file__" gets "-2"). */
-export function markdownToHtml(content: string, fileSlug: string): { html: string; headings: HeadingEntry[] } {
+ *  different from the file's anchor id (a heading "__file__" gets "-2"). Runs without a DOM, so
+ *  a render worker can run it too. */
+export function markdownToHtml(content: string, fileSlug: string): ParsedDocument {
   const ctx: FileContext = { fileSlug, ids: new UniqueIds(), headings: [] };
   ctx.ids.reserve(fileAnchorId(fileSlug));
   const outer = current;
   current = ctx;
   try {
-    const html = parser.parse(content, { async: false });
-    return { html, headings: ctx.headings };
+    const tokens = parser.lexer(content);
+    const rawHtml = hasRawHtml(tokens);
+    const html = parser.parser(tokens);
+    return { html, headings: ctx.headings, rawHtml, documentAttributes: rawHtml ? [] : documentAttributes(html) };
   } finally {
     current = outer;
   }

@@ -10,12 +10,9 @@
 //   ids never begin that way, so a document cannot claim one; the book view still finds
 //   "user-content-x" for a link to "#x".
 import DOMPurify from 'dompurify';
+import type { ParsedDocument } from './markdown';
+import { OWN_ID_ATTR, ownIdAttribute, ownIdMark } from './own-ids';
 import { DOCUMENT_ID_PREFIX } from './slug';
-
-// The renderer marks the elements whose ids it writes itself with this attribute and a value
-// made when the page loads, which no document can know. The mark is removed while sanitising.
-export const OWN_ID_ATTR = 'data-kv-own';
-export const OWN_ID_MARK = Array.from(crypto.getRandomValues(new Uint32Array(4)), (n) => n.toString(36)).join('');
 
 const CONFIG = {
   // The renderer's own attributes that DOMPurify's defaults would drop.
@@ -43,6 +40,8 @@ const LOCAL_URL_REF = /(url\(\s*['"]?)#/gi;
 
 /** A DOMPurify of its own: the hooks below must not touch what the diagram library sanitises. */
 export const purifier = DOMPurify(window);
+// Set once, so that sanitising and the attribute check below apply the same rules.
+purifier.setConfig(CONFIG);
 
 function prefixIdList(value: string): string {
   return value
@@ -52,31 +51,69 @@ function prefixIdList(value: string): string {
     .join(' ');
 }
 
+/** The value an attribute of a document's element gets when its ids move under the prefix. */
+function movedValue(tag: string, name: string, value: string): string {
+  if (name === 'id' || name === 'name') return DOCUMENT_ID_PREFIX + value;
+  if (ID_LIST_ATTRS.includes(name)) return prefixIdList(value);
+  if (name === 'usemap' && value.startsWith('#')) return `#${DOCUMENT_ID_PREFIX}${value.slice(1)}`;
+  // Links keep "#x": the book view resolves it when clicked. Other elements (SVG text paths,
+  // animations) point at their target directly.
+  if ((name === 'href' || name === 'xlink:href') && tag !== 'a' && tag !== 'area' && value.startsWith('#')) {
+    return `#${DOCUMENT_ID_PREFIX}${value.slice(1)}`;
+  }
+  return value.includes('#') ? value.replace(LOCAL_URL_REF, `$1#${DOCUMENT_ID_PREFIX}`) : value;
+}
+
 function moveDocumentIds(el: Element): void {
   const tag = el.localName;
   for (const attr of Array.from(el.attributes)) {
-    const { name, value } = attr;
-    let moved = value;
-    if (name === 'id' || name === 'name') moved = DOCUMENT_ID_PREFIX + value;
-    else if (ID_LIST_ATTRS.includes(name)) moved = prefixIdList(value);
-    else if (name === 'usemap' && value.startsWith('#')) moved = `#${DOCUMENT_ID_PREFIX}${value.slice(1)}`;
-    // Links keep "#x": the book view resolves it when clicked. Other elements (SVG text paths,
-    // animations) point at their target directly.
-    else if ((name === 'href' || name === 'xlink:href') && tag !== 'a' && tag !== 'area' && value.startsWith('#')) {
-      moved = `#${DOCUMENT_ID_PREFIX}${value.slice(1)}`;
-    } else if (value.includes('#')) moved = value.replace(LOCAL_URL_REF, `$1#${DOCUMENT_ID_PREFIX}`);
-    if (moved !== value) el.setAttributeNS(attr.namespaceURI, name, moved);
+    const moved = movedValue(tag, attr.name, attr.value);
+    if (moved !== attr.value) el.setAttributeNS(attr.namespaceURI, attr.name, moved);
   }
 }
 
 purifier.addHook('beforeSanitizeAttributes', (node) => {
   if (node.nodeType !== 1) return;
   const el = node as Element;
-  const own = el.getAttribute(OWN_ID_ATTR) === OWN_ID_MARK;
+  const own = el.getAttribute(OWN_ID_ATTR) === ownIdMark();
   el.removeAttribute(OWN_ID_ATTR);
   if (!own) moveDocumentIds(el);
 });
 
 export function sanitizeDocument(html: string): string {
-  return purifier.sanitize(html, CONFIG) as string;
+  return purifier.sanitize(html) as string;
+}
+
+/** True when the sanitiser would keep this attribute of a document's element exactly as it is:
+ *  its ids do not move, it has no white space to trim and it passes the sanitiser's own checks
+ *  of names, values and address schemes. */
+export function keepsAttribute(tag: string, name: string, value: string): boolean {
+  if (movedValue(tag, name, value) !== value) return false;
+  if (value.trim() !== value) return false;
+  return purifier.isValidAttribute(tag, name, value);
+}
+
+// The elements that carry the attributes a document gives values to (see ParsedDocument).
+const TAG_OF_ATTRIBUTE: Record<string, string> = { href: 'a', title: 'a', src: 'img', alt: 'img' };
+let decoder: HTMLTemplateElement | null = null;
+
+/** An attribute value as written into HTML, read back as the HTML parser reads it. */
+function decodeAttribute(written: string): string {
+  if (!written.includes('&')) return written;
+  decoder ??= document.createElement('template');
+  decoder.innerHTML = `<a title="${written}"></a>`;
+  return (decoder.content.firstChild as Element).getAttribute('title') ?? '';
+}
+
+/** The sanitised HTML of a parsed document. A document without raw HTML is markup of the
+ *  renderer's own, escaped throughout; when the sanitiser would also keep every value the document
+ *  gave an attribute, its result is that same markup, so the document is not parsed and walked
+ *  for nothing: only the own-id marks go. Every other document goes through the sanitiser. */
+export function sanitizeParsed(parsed: ParsedDocument): string {
+  const keepsAll =
+    !parsed.rawHtml &&
+    parsed.documentAttributes.every(([name, written]) =>
+      keepsAttribute(TAG_OF_ATTRIBUTE[name] ?? 'a', name, decodeAttribute(written)),
+    );
+  return keepsAll ? parsed.html.replaceAll(ownIdAttribute(), '') : sanitizeDocument(parsed.html);
 }

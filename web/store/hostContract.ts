@@ -63,6 +63,9 @@ export interface HostEvents {
   'menu:print': null;
   'menu:manual': null;
   'menu:check-update': null;
+  'menu:find': null;
+  'menu:find-next': null;
+  'menu:find-previous': null;
 }
 
 export type HostEventName = keyof HostEvents;

@@ -47,7 +47,7 @@ afterEach(() => {
 describe('start-up', () => {
   const RESTORE = { restoreLastFolder: true, hasOpenedFolder: true, lastFolder: '/home/u/notes' };
 
-  it('subscribes to the five menu events in order and starts a silent update check', async () => {
+  it('subscribes to the menu events in order and starts a silent update check', async () => {
     await start();
     expect(api.subscribed()).toEqual([
       'menu:open-folder',
@@ -55,6 +55,9 @@ describe('start-up', () => {
       'menu:print',
       'menu:manual',
       'menu:check-update',
+      'menu:find',
+      'menu:find-next',
+      'menu:find-previous',
     ]);
     expect(checkForUpdate).toHaveBeenCalledWith({ silent: true });
     expect(document.documentElement.classList.contains('kv-dark')).toBe(true);

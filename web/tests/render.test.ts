@@ -13,17 +13,18 @@ import {
 import { hljs } from '../render/highlight';
 
 const render = (content: string, name = 'doc.md') => renderFile({ name, path: `/b/${name}`, content });
-/** The document's HTML without the file anchor in front. */
-const body = (content: string) => {
-  const { html, fileId } = render(content);
-  const anchor = `<a id="${fileId}" class="kv-file-anchor" aria-hidden="true"></a>`;
-  expect(html.startsWith(anchor)).toBe(true);
-  return html.slice(anchor.length);
-};
 const dom = (html: string) => {
   const div = document.createElement('div');
   div.innerHTML = html;
   return div;
+};
+/** The document's HTML without the file anchor in front, as the page's DOM writes it back (a
+ *  document that needs no sanitising keeps the renderer's escapes, such as &quot; in text). */
+const body = (content: string) => {
+  const { html, fileId } = render(content);
+  const anchor = `<a id="${fileId}" class="kv-file-anchor" aria-hidden="true"></a>`;
+  expect(html.startsWith(anchor)).toBe(true);
+  return dom(html.slice(anchor.length)).innerHTML;
 };
 
 afterEach(() => vi.restoreAllMocks());

@@ -12,10 +12,10 @@
 namespace korvane {
 namespace {
 
-DispatchOutcome ok(std::string json) { return {DispatchOutcome::Kind::ok, std::move(json)}; }
-DispatchOutcome fail(std::string text) { return {DispatchOutcome::Kind::error, std::move(text)}; }
+CommandResult ok(std::string json) { return {true, std::move(json)}; }
+CommandResult fail(std::string text) { return {false, std::move(text)}; }
 
-DispatchOutcome read_book(AppState& state, const std::string& folder) {
+CommandResult read_book(AppState& state, const std::string& folder) {
     std::string error;
     std::optional<BookRecord> book = read_markdown_folder(folder, error);
     if (!book) return fail(std::move(error));
@@ -27,29 +27,25 @@ DispatchOutcome read_book(AppState& state, const std::string& folder) {
 
 }  // namespace
 
-std::string compact_json(const nlohmann::json& value) {
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-DispatchOutcome md_read_folder(AppState& state, const std::string& folder) {
+CommandResult md_read_folder(AppState& state, const std::string& folder) {
     return read_book(state, folder);
 }
 
-DispatchOutcome md_read_manual(AppState& state, AppHandle& app) {
+CommandResult md_read_manual(AppState& state, AppHandle& app) {
     const auto manual = find_manual_folder(app.resource_dir());
     if (!manual) return fail(kManualNotFound);
     return read_book(state, path_to_utf8(*manual));
 }
 
-DispatchOutcome db_get_settings_command(AppState& state) {
+CommandResult db_get_settings_command(AppState& state) {
     return ok(compact_json(db_get_settings(state)));
 }
 
-DispatchOutcome db_save_settings_command(AppState& state, const nlohmann::json& patch) {
+CommandResult db_save_settings_command(AppState& state, const nlohmann::json& patch) {
     return ok(compact_json(db_save_settings(state, patch)));
 }
 
-DispatchOutcome app_exe_dir(AppHandle& app) {
+CommandResult app_exe_dir(AppHandle& app) {
     std::string error;
     const auto exe = app.executable_path(error);
     if (!exe) return fail(error);
@@ -58,13 +54,13 @@ DispatchOutcome app_exe_dir(AppHandle& app) {
     return ok(json_string(path_to_utf8(*folder)));
 }
 
-DispatchOutcome app_docs_dir(AppHandle& app) {
+CommandResult app_docs_dir(AppHandle& app) {
     const auto manual = find_manual_folder(app.resource_dir());
     if (!manual) return fail(kManualNotFound);
     return ok(json_string(path_to_utf8(*manual)));
 }
 
-DispatchOutcome app_quit(AppHandle& app) {
+CommandResult app_quit(AppHandle& app) {
     // When the event loop is already gone nobody would end the process: end it here.
     if (!app.request_exit(0)) std::_Exit(0);
     return ok("null");

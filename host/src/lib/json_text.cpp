@@ -32,6 +32,12 @@ std::size_t next_special(std::string_view text, std::size_t i) {
 
 }  // namespace
 
+std::string compact_json(const nlohmann::json& value) { return indented_json(value, -1); }
+
+std::string indented_json(const nlohmann::json& value, int indent) {
+    return value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 void append_json_string(std::string& out, std::string_view text) {
     static const char* hex = "0123456789abcdef";
     out += '"';

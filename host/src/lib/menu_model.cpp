@@ -8,13 +8,18 @@
 namespace korvane {
 namespace {
 
-MenuItem program(const char* id, const char* label, char key = 0) {
+MenuItem program(const char* id, const char* label, std::vector<Shortcut> shortcuts = {}) {
     MenuItem item;
     item.is_program = true;
     item.id = id;
     item.label = label;
-    item.accelerator_key = key;
+    item.shortcuts = std::move(shortcuts);
     return item;
+}
+
+Shortcut ctrl(char letter, bool shift = false) { return {.letter = letter, .ctrl = true, .shift = shift}; }
+Shortcut function_key(int number, bool shift = false) {
+    return {.function_key = number, .ctrl = false, .shift = shift};
 }
 
 MenuItem standard(StandardItem kind, const char* label = "") {
@@ -32,13 +37,16 @@ std::vector<Menu> build_menu_bar() {
         {"Korvane", {standard(S::about, "Korvane について"), separator, standard(S::hide), separator,
                      standard(S::quit)}},
         {"ファイル",
-         {program("menu:open-folder", "フォルダを開く…", 'O'), program("menu:reload", "再読込", 'R'),
-          separator, program("menu:print", "印刷…", 'P'), separator,
+         {program("menu:open-folder", "フォルダを開く…", {ctrl('O')}), program("menu:reload", "再読込", {ctrl('R')}),
+          separator, program("menu:print", "印刷…", {ctrl('P')}), separator,
           program("menu:manual", "取扱説明書を開く"), program("menu:check-update", "更新を確認…"),
           separator, standard(S::close_window)}},
         {"編集",
          {standard(S::undo), standard(S::redo), separator, standard(S::cut), standard(S::copy),
-          standard(S::paste), standard(S::select_all)}},
+          standard(S::paste), standard(S::select_all), separator,
+          program("menu:find", "検索…", {ctrl('F')}),
+          program("menu:find-next", "次を検索", {ctrl('G'), function_key(3)}),
+          program("menu:find-previous", "前を検索", {ctrl('G', true), function_key(3, true)})}},
         {"表示", {standard(S::toggle_full_screen)}},
         {"ウィンドウ", {standard(S::minimize), standard(S::zoom)}},
     };

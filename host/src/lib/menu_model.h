@@ -13,11 +13,20 @@ enum class StandardItem {
     toggle_full_screen, minimize, zoom,
 };
 
+// A keyboard shortcut of a program item: a letter ('O') or a function key (3 for F3), with
+// CmdOrCtrl and Shift.
+struct Shortcut {
+    char letter = 0;
+    int function_key = 0;
+    bool ctrl = true;
+    bool shift = false;
+};
+
 struct MenuItem {
     bool is_program = false;     // program item: sends the event `id` to the page
     std::string id;              // event name, e.g. "menu:open-folder" (program items only)
     std::string label;           // shown text (program items and the about item)
-    char accelerator_key = 0;    // 'O' for CmdOrCtrl+O; 0 for none (program items only)
+    std::vector<Shortcut> shortcuts;  // program items only; the menu shows the first
     StandardItem standard = StandardItem::separator;  // the kind (standard items only)
 };
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "lib/json_input.h"
+#include "lib/json_text.h"
 #include "lib/regular_file.h"
 #include "lib/utf8.h"
 
@@ -107,7 +108,7 @@ void write_settings_file(const fs::path& path, const std::string& text) {
 }  // namespace
 
 std::string format_settings(const nlohmann::json& settings) {
-    return settings.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    return indented_json(settings, 2);
 }
 
 void load_settings(AppState& state, const fs::path& data_dir) {

@@ -1,15 +1,22 @@
 #include "platform/gtk/automation.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <nlohmann/json.hpp>
 
 #include "lib/app_identity.h"
+#include "lib/json_text.h"
+#include "lib/utf8.h"
+#include "platform/gtk/message_dialog.h"
+#include "platform/gtk/pdf_printing.h"
 
 namespace korvane::gtk {
 namespace {
 
-std::optional<std::string> automation_variable(const char* name) {
-    if (!automation_mode()) return std::nullopt;
+std::optional<std::string> variable(const char* name) {
     const char* value = std::getenv(name);
     if (!value) return std::nullopt;
     return std::string(value);
@@ -33,24 +40,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
     g_signal_connect(session, "create-web-view", G_CALLBACK(hand_out_web_view), web_view);
 }
 
-}  // namespace
-
-bool automation_mode() {
-    static const bool on = [] {
-        const char* value = std::getenv("KORVANE_AUTOMATION");
-        return value && std::string_view(value) == "1";
-    }();
-    return on;
-}
-
-std::optional<std::string> print_to_file() { return non_empty(automation_variable("KORVANE_PRINT_TO")); }
-
-std::optional<std::string> dialog_log_file() {
-    return non_empty(automation_variable("KORVANE_DIALOG_LOG"));
-}
-
-std::optional<std::string> scripted_folder_pick() { return automation_variable("KORVANE_FOLDER_PICK"); }
-
+// Allows automation on `context` and answers WebDriver sessions with `web_view`, the one view.
 void enable_automation(WebKitWebContext* context, WebKitWebView* web_view) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), web_view);
@@ -59,6 +49,70 @@ void enable_automation(WebKitWebContext* context, WebKitWebView* web_view) {
                          GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
                          if (GTK_IS_WINDOW(window)) gtk_window_close(GTK_WINDOW(window));
                      }), nullptr);
+}
+
+// The desktop's services, with what a test cannot drive or read replaced as the variables ask.
+class AutomationServices final : public PlatformServices {
+public:
+    AutomationServices()
+        : desktop_(desktop_services()),
+          print_to_(non_empty(variable("KORVANE_PRINT_TO"))),
+          dialog_log_(non_empty(variable("KORVANE_DIALOG_LOG"))),
+          folder_pick_(variable("KORVANE_FOLDER_PICK")) {}
+
+    bool drives_web_view() const override { return true; }
+
+    void attach(WebKitWebContext* context, WebKitWebView* web_view,
+                WebKitUserContentManager* content_manager) override {
+        if (print_to_)
+            attach_pdf_printing(web_view, content_manager, *print_to_);
+        else
+            desktop_->attach(context, web_view, content_manager);
+        enable_automation(context, web_view);
+    }
+
+    void pick_folder(GtkWindow* parent, const std::string& title, CallReplyPtr reply) override {
+        if (!folder_pick_) return desktop_->pick_folder(parent, title, std::move(reply));
+        if (folder_pick_->empty()) return reply->null();
+        std::string path;
+        append_utf8_lossy(path, *folder_pick_);
+        reply->value(path);
+    }
+
+    void show_message(GtkWindow* parent, const MessageRequest& request, CallReplyPtr reply) override {
+        log_dialog({{"event", "shown"},
+                    {"title", request.title},
+                    {"text", request.text},
+                    {"kind", request.warning ? "warning" : "info"},
+                    {"buttons", message_buttons(request)}});
+        std::shared_ptr<CallReply> answer(std::move(reply));
+        gtk::show_message(parent, request, [this, answer](const nlohmann::json& label) {
+            log_dialog({{"event", "answered"}, {"label", label}});
+            answer->value(label);
+        });
+    }
+
+private:
+    void log_dialog(const nlohmann::json& entry) const {
+        if (!dialog_log_) return;
+        if (FILE* file = std::fopen(dialog_log_->c_str(), "a")) {
+            std::string line = compact_json(entry) + "\n";
+            std::fwrite(line.data(), 1, line.size(), file);
+            std::fclose(file);
+        }
+    }
+
+    std::unique_ptr<PlatformServices> desktop_;
+    std::optional<std::string> print_to_;
+    std::optional<std::string> dialog_log_;
+    std::optional<std::string> folder_pick_;
+};
+
+}  // namespace
+
+std::unique_ptr<PlatformServices> platform_services_for_this_run() {
+    if (variable("KORVANE_AUTOMATION") != "1") return desktop_services();
+    return std::make_unique<AutomationServices>();
 }
 
 }  // namespace korvane::gtk

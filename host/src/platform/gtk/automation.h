@@ -1,25 +1,18 @@
 #pragma once
-// Automation mode, used only by the end-to-end tests: KORVANE_AUTOMATION=1 lets WebKitWebDriver
-// drive the window's page, and switches on the test hooks below. Without it none of them acts.
-#include <optional>
-#include <string>
-#include <webkit2/webkit2.h>
+// Automation mode, used only by the end-to-end tests. Every test-only environment variable is
+// read here, once, and nowhere else:
+//   KORVANE_AUTOMATION=1      WebKitWebDriver may drive the window's page; the others need it
+//   KORVANE_PRINT_TO=file     printing writes that PDF with no dialog
+//   KORVANE_DIALOG_LOG=file   a JSON line per message dialog shown and answered
+//   KORVANE_FOLDER_PICK=dir   the folder picker answers dir without showing itself (empty:
+//                             closed without a choice)
+#include <memory>
+
+#include "platform/gtk/platform_services.h"
 
 namespace korvane::gtk {
 
-bool automation_mode();
-
-// KORVANE_PRINT_TO: print to this PDF file without a dialog (automation mode only).
-std::optional<std::string> print_to_file();
-
-// KORVANE_DIALOG_LOG: append a JSON line per message dialog shown and answered.
-std::optional<std::string> dialog_log_file();
-
-// KORVANE_FOLDER_PICK: the folder picker answers this path without showing itself; an empty
-// value answers "closed without a choice".
-std::optional<std::string> scripted_folder_pick();
-
-// Allows automation on `context` and answers WebDriver sessions with `web_view`, the one view.
-void enable_automation(WebKitWebContext* context, WebKitWebView* web_view);
+// The desktop's services, or in automation mode those with the tests' variants.
+std::unique_ptr<PlatformServices> platform_services_for_this_run();
 
 }  // namespace korvane::gtk

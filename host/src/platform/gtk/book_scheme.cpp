@@ -3,7 +3,6 @@
 #include <string>
 
 #include "lib/book_pictures.h"
-#include "platform/gtk/host_app.h"
 
 namespace korvane::gtk {
 namespace {
@@ -22,11 +21,10 @@ void answer_not_found(WebKitURISchemeRequest* request) {
     g_error_free(error);
 }
 
-void answer_book_request(WebKitURISchemeRequest* request, gpointer host_ptr) {
-    auto& host = *static_cast<HostApp*>(host_ptr);
+void answer_book_request(WebKitURISchemeRequest* request, gpointer state_ptr) {
+    const auto& state = *static_cast<const AppState*>(state_ptr);
     const char* path = webkit_uri_scheme_request_get_path(request);
-    const AppState* state = host.state();
-    auto picture = read_book_picture(state ? state->shown_folder : std::nullopt, path ? path : "");
+    auto picture = read_book_picture(state.shown_folder, path ? path : "");
     if (!picture) {
         answer_not_found(request);
         return;
@@ -50,8 +48,9 @@ void answer_book_request(WebKitURISchemeRequest* request, gpointer host_ptr) {
 
 }  // namespace
 
-void register_book_scheme(WebKitWebContext* context, HostApp& host) {
-    webkit_web_context_register_uri_scheme(context, kBookScheme, answer_book_request, &host, nullptr);
+void register_book_scheme(WebKitWebContext* context, const AppState& state) {
+    webkit_web_context_register_uri_scheme(context, kBookScheme, answer_book_request,
+                                           const_cast<AppState*>(&state), nullptr);
     // Secure like the page's scheme, so that its pictures are not mixed content in the page.
     // Not CORS-enabled: the page may show these pictures but not read their bytes.
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);

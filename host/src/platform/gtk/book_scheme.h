@@ -4,14 +4,14 @@
 // than the page's own files, and the page's content security policy allows it for images only.
 #include <webkit2/webkit2.h>
 
-namespace korvane::gtk {
+#include "settings/app_state.h"
 
-class HostApp;
+namespace korvane::gtk {
 
 inline constexpr const char* kBookScheme = "korvane-book";
 
-// Registers the scheme on `context`; requests are answered from the folder `host` records as
-// shown, and "not found" before any book was read.
-void register_book_scheme(WebKitWebContext* context, HostApp& host);
+// Registers the scheme on `context`; requests are answered from the folder `state` records as
+// shown, and "not found" before any book was read. `state` must outlive the context.
+void register_book_scheme(WebKitWebContext* context, const AppState& state);
 
 }  // namespace korvane::gtk

@@ -8,9 +8,6 @@ BridgeReply::BridgeReply(WebKitScriptMessageReply* reply, JSCContext* context)
     : reply_(webkit_script_message_reply_ref(reply)),
       context_(JSC_CONTEXT(g_object_ref(context))) {}
 
-BridgeReply::BridgeReply(BridgeReply&& other) noexcept
-    : reply_(std::exchange(other.reply_, nullptr)), context_(std::exchange(other.context_, nullptr)) {}
-
 BridgeReply::~BridgeReply() {
     if (reply_) webkit_script_message_reply_unref(reply_);
     if (context_) g_object_unref(context_);
@@ -25,10 +22,6 @@ void BridgeReply::json_text(const std::string& text) {
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
     webkit_script_message_reply_unref(std::exchange(reply_, nullptr));
-}
-
-void BridgeReply::value(const nlohmann::json& value) {
-    json_text(value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 void BridgeReply::error(const std::string& message) {

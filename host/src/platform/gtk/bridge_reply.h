@@ -1,26 +1,22 @@
 #pragma once
-// The one-shot answer to a bridge call: JSON text (parsed by the page) or an error message for
-// the page's promise.
-// Movable, so an operation that answers later (a dialog) can take it along.
+// The answer to one bridge call, given to the page's promise: JSON text or an error message.
+// It holds the engine's reply object, so an operation that answers later (a dialog) can keep it.
 #include <string>
-#include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
+
+#include "lib/call_reply.h"
 
 namespace korvane::gtk {
 
-class BridgeReply {
+class BridgeReply final : public CallReply {
 public:
     BridgeReply(WebKitScriptMessageReply* reply, JSCContext* context);
-    BridgeReply(BridgeReply&& other) noexcept;
     BridgeReply(const BridgeReply&) = delete;
     BridgeReply& operator=(const BridgeReply&) = delete;
-    BridgeReply& operator=(BridgeReply&&) = delete;
-    ~BridgeReply();
+    ~BridgeReply() override;
 
-    void json_text(const std::string& text);   // already-encoded JSON
-    void value(const nlohmann::json& value);  // strings with invalid UTF-8 get U+FFFD
-    void null() { json_text("null"); }
-    void error(const std::string& message);
+    void json_text(const std::string& text) override;
+    void error(const std::string& message) override;
 
 private:
     WebKitScriptMessageReply* reply_;

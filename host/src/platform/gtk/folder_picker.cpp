@@ -1,6 +1,5 @@
 #include "platform/gtk/folder_picker.h"
 
-#include "platform/gtk/automation.h"
 
 namespace korvane::gtk {
 namespace {
@@ -14,7 +13,7 @@ std::string path_text(const char* path) {
 }
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-    std::unique_ptr<BridgeReply> reply(static_cast<BridgeReply*>(data));
+    CallReplyPtr reply(static_cast<CallReply*>(data));
     char* path = response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))
                                                  : nullptr;
     if (path) {
@@ -28,15 +27,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 }  // namespace
 
-void pick_folder(GtkWindow* parent, const std::string& title, std::unique_ptr<BridgeReply> reply) {
-    // Tests cannot drive a native chooser; in automation mode they may name the answer.
-    if (auto scripted = scripted_folder_pick()) {
-        if (scripted->empty())
-            reply->null();
-        else
-            reply->value(path_text(scripted->c_str()));
-        return;
-    }
+void pick_folder(GtkWindow* parent, const std::string& title, CallReplyPtr reply) {
     GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
         title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, nullptr, nullptr);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);

@@ -4,10 +4,10 @@
 #include <string>
 #include <gtk/gtk.h>
 
-#include "platform/gtk/bridge_reply.h"
+#include "lib/call_reply.h"
 
 namespace korvane::gtk {
 
-void pick_folder(GtkWindow* parent, const std::string& title, std::unique_ptr<BridgeReply> reply);
+void pick_folder(GtkWindow* parent, const std::string& title, CallReplyPtr reply);
 
 }  // namespace korvane::gtk

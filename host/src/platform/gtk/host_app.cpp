@@ -3,14 +3,17 @@
 #include <system_error>
 
 #include "lib/app_identity.h"
+#include "lib/host_routes.h"
 #include "lib/locations.h"
 #include "lib/os_error.h"
-#include "platform/gtk/automation.h"
+#include "lib/update_address.h"
 #include "platform/gtk/book_scheme.h"
 #include "platform/gtk/bridge.h"
 #include "platform/gtk/fatal.h"
 #include "platform/gtk/menu_bar.h"
+#include "platform/gtk/opener.h"
 #include "platform/gtk/page_scheme.h"
+#include "platform/gtk/update_request.h"
 #include "platform/gtk/web_view.h"
 #include "settings/settings_store.h"
 
@@ -21,7 +24,8 @@ namespace {
 // around the web view nor a resize ever flashes a light colour.
 void paint_window_dark(GtkWindow* window) {
     GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css, "window { background-color: #212121; }", -1, nullptr);
+    const std::string rule = std::string("window { background-color: ") + kDarkBackground + "; }";
+    gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
     gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window)),
                                    GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
@@ -29,7 +33,9 @@ void paint_window_dark(GtkWindow* window) {
 
 }  // namespace
 
-HostApp::HostApp(std::filesystem::path data_dir) : data_dir_(std::move(data_dir)) {
+HostApp::HostApp(std::filesystem::path data_dir, std::unique_ptr<PlatformServices> services)
+    : data_dir_(std::move(data_dir)), services_(std::move(services)) {
+    declare_host_routes(routes_, state_, *this);
     // No application id: Korvane does not negotiate single instances over D-Bus, and the
     // program name ("korvane") then names the window class, matching korvane.desktop.
     application_ = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
@@ -61,12 +67,11 @@ void HostApp::create_main_window() {
     gtk_window_set_default_icon_name("korvane");
 
     WebKitWebContext* context = create_web_context();
-    register_book_scheme(context, *this);
+    register_book_scheme(context, state_);
     WebKitUserContentManager* content_manager = webkit_user_content_manager_new();
-    bool automation = automation_mode();
-    web_view_ = create_web_view(context, content_manager, automation);
-    bridge_ = std::make_unique<Bridge>(*this, content_manager, web_view_);
-    if (automation) enable_automation(context, web_view_);
+    web_view_ = create_web_view(context, content_manager, services_->drives_web_view());
+    bridge_ = std::make_unique<Bridge>(routes_, content_manager, web_view_);
+    services_->attach(context, web_view_, content_manager);
     g_object_unref(content_manager);
     g_object_unref(context);
 
@@ -85,14 +90,34 @@ void HostApp::create_main_window() {
     gtk_box_pack_end(GTK_BOX(layout_), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_), layout_);
 
+    answer_platform_routes();
     webkit_web_view_load_uri(web_view_, kPageUrl);
     gtk_widget_show_all(GTK_WIDGET(window_));
     gtk_widget_grab_focus(GTK_WIDGET(web_view_));
 }
 
+// The operations that need the window or the desktop.
+void HostApp::answer_platform_routes() {
+    routes_.set_handler(kPickFolderRoute, [this](const nlohmann::json& args, CallReplyPtr reply) {
+        services_->pick_folder(window_, args["title"].get<std::string>(), std::move(reply));
+    });
+    routes_.set_handler(kMessageRoute, [this](const nlohmann::json& args, CallReplyPtr reply) {
+        std::string error;
+        auto request = message_request(args, error);
+        if (!request) return reply->error(error);
+        services_->show_message(window_, *request, std::move(reply));
+    });
+    routes_.set_handler(kOpenUrlRoute, [](const nlohmann::json& args, CallReplyPtr reply) {
+        open_url(args["url"].get<std::string>(), std::move(reply));
+    });
+    // Only the manifest under the update base: the page does not choose the address.
+    routes_.set_handler(kFetchUpdateManifestRoute, [](const nlohmann::json&, CallReplyPtr reply) {
+        fetch_update_manifest(update_base_url() + "/latest.json", std::move(reply));
+    });
+}
+
 void HostApp::run_setup_step() {
-    state_ = std::make_unique<AppState>();
-    load_settings(*state_, data_dir_);
+    load_settings(state_, data_dir_);
 
     GtkWidget* menu_bar = build_menu_bar(*this, window_, web_view_);
     if (!menu_bar) fatal("menu: the menu bar could not be built");

@@ -1,11 +1,13 @@
 #pragma once
 // The running application on GTK: the GtkApplication, the one main window with its web view,
-// the bridge and the shared state. It is the host library's AppHandle.
+// the bridge, the route table and the shared state. It is the host library's AppHandle.
 #include <memory>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include "lib/app_handle.h"
+#include "lib/route_table.h"
+#include "platform/gtk/platform_services.h"
 #include "settings/app_state.h"
 
 namespace korvane::gtk {
@@ -15,7 +17,7 @@ class Bridge;
 class HostApp final : public AppHandle {
 public:
     // `data_dir` is the per-user data folder, found before GTK starts (see main.cpp).
-    explicit HostApp(std::filesystem::path data_dir);
+    HostApp(std::filesystem::path data_dir, std::unique_ptr<PlatformServices> services);
     ~HostApp() override;
 
     // Runs the event loop until the program ends and answers the exit status.
@@ -26,23 +28,22 @@ public:
     bool request_exit(int status) override;
     void emit_event(const std::string& name, const std::string& payload_json) override;
 
-    GtkWindow* window() const { return window_; }
-    WebKitWebView* web_view() const { return web_view_; }
-    // Null only before the setup step has run; the page cannot call in before that.
-    AppState* state() const { return state_.get(); }
-
 private:
     static void on_activate(GtkApplication* application, gpointer self);
     void create_main_window();
+    void answer_platform_routes();
     void run_setup_step();
 
     std::filesystem::path data_dir_;
+    std::unique_ptr<PlatformServices> services_;
+    // Read from settings.json by the setup step; the page cannot call in before that.
+    AppState state_;
+    RouteTable routes_;
     GtkApplication* application_ = nullptr;
     GtkWindow* window_ = nullptr;
     GtkWidget* layout_ = nullptr;
     WebKitWebView* web_view_ = nullptr;
     std::unique_ptr<Bridge> bridge_;
-    std::unique_ptr<AppState> state_;
     bool running_ = false;
     int exit_status_ = 0;
 };

@@ -124,10 +124,18 @@ GtkWidget* program_item(const MenuItem& model, MenuContext* context) {
                          handle_menu_choice(*context->app, static_cast<const char*>(
                                                                g_object_get_data(G_OBJECT(item), "kv-event")));
                      }), context);
-    if (model.accelerator_key) {
-        guint key = gdk_unicode_to_keyval(static_cast<guint32>(
-            std::tolower(static_cast<unsigned char>(model.accelerator_key))));
-        add_shortcut(item, *context, key, kCtrl, false);
+    bool first = true;
+    for (const Shortcut& shortcut : model.shortcuts) {
+        guint key = shortcut.function_key
+                        ? GDK_KEY_F1 + static_cast<guint>(shortcut.function_key - 1)
+                        : gdk_unicode_to_keyval(static_cast<guint32>(
+                              std::tolower(static_cast<unsigned char>(shortcut.letter))));
+        auto modifiers = GdkModifierType((shortcut.ctrl ? GDK_CONTROL_MASK : 0) |
+                                         (shortcut.shift ? GDK_SHIFT_MASK : 0));
+        // The menu shows the first shortcut; the others work without being shown.
+        gtk_widget_add_accelerator(item, "activate", context->accelerators, key, modifiers,
+                                   first ? GTK_ACCEL_VISIBLE : GtkAccelFlags(0));
+        first = false;
     }
     return item;
 }

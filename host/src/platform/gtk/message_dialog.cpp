@@ -1,45 +1,29 @@
 #include "platform/gtk/message_dialog.h"
 
-#include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
-#include <nlohmann/json.hpp>
-
-#include "platform/gtk/automation.h"
 
 namespace korvane::gtk {
 namespace {
 
-constexpr const char* kDefaultOkLabel = "OK";
-
 struct PendingMessage {
-    std::unique_ptr<BridgeReply> reply;
+    MessageAnswered answered;
     std::vector<std::string> labels;  // indexed by response id
 };
-
-// Automation mode only: tests cannot read a native dialog, so its contents go to a file.
-void log_dialog_event(const nlohmann::json& entry) {
-    auto path = dialog_log_file();
-    if (!path) return;
-    if (FILE* file = std::fopen(path->c_str(), "a")) {
-        std::string line = entry.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-        std::fwrite(line.data(), 1, line.size(), file);
-        std::fclose(file);
-    }
-}
 
 void on_response(GtkDialog* dialog, gint response, gpointer data) {
     std::unique_ptr<PendingMessage> pending(static_cast<PendingMessage*>(data));
     nlohmann::json label = nullptr;
     if (response >= 0 && static_cast<size_t>(response) < pending->labels.size())
         label = pending->labels[static_cast<size_t>(response)];
-    log_dialog_event({{"event", "answered"}, {"label", label}});
-    pending->reply->value(label);
+    pending->answered(label);
     gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
 }  // namespace
 
-void show_message(GtkWindow* parent, const MessageRequest& request, std::unique_ptr<BridgeReply> reply) {
+void show_message(GtkWindow* parent, const MessageRequest& request, MessageAnswered answered) {
     // The title leads in bold and the text follows, as in a titled alert; the title is also
     // the dialog window's own title.
     bool titled = !request.title.empty();
@@ -52,11 +36,8 @@ void show_message(GtkWindow* parent, const MessageRequest& request, std::unique_
     gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
 
     auto pending = std::make_unique<PendingMessage>();
-    pending->reply = std::move(reply);
-    if (request.ok_label && request.cancel_label)
-        pending->labels = {*request.ok_label, *request.cancel_label};
-    else
-        pending->labels = {kDefaultOkLabel};
+    pending->answered = std::move(answered);
+    pending->labels = message_buttons(request);
     // GTK's order: the affirmative button last (rightmost), and it is the default.
     for (size_t i = pending->labels.size(); i-- > 0;) {
         GtkWidget* button = gtk_dialog_add_button(GTK_DIALOG(dialog), pending->labels[i].c_str(),
@@ -65,11 +46,6 @@ void show_message(GtkWindow* parent, const MessageRequest& request, std::unique_
     }
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), 0);
 
-    log_dialog_event({{"event", "shown"},
-                      {"title", request.title},
-                      {"text", request.text},
-                      {"kind", request.warning ? "warning" : "info"},
-                      {"buttons", pending->labels}});
     g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending.release());
     gtk_widget_show(dialog);
 }

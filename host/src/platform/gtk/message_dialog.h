@@ -1,23 +1,17 @@
 #pragma once
-// The message dialog: information or warning, with one OK button or two given buttons,
-// answered with the label of the pressed button, or null when it was closed otherwise.
-#include <memory>
-#include <optional>
-#include <string>
+// The message dialog: information or warning, with one OK button or two given buttons.
+#include <functional>
 #include <gtk/gtk.h>
+#include <nlohmann/json.hpp>
 
-#include "platform/gtk/bridge_reply.h"
+#include "lib/message_request.h"
 
 namespace korvane::gtk {
 
-struct MessageRequest {
-    std::string text;
-    std::string title;
-    bool warning = false;
-    std::optional<std::string> ok_label;      // both set, or neither (a single OK button)
-    std::optional<std::string> cancel_label;
-};
+// Called once with the label of the pressed button, or null when the dialog was closed
+// otherwise.
+using MessageAnswered = std::function<void(const nlohmann::json& label)>;
 
-void show_message(GtkWindow* parent, const MessageRequest& request, std::unique_ptr<BridgeReply> reply);
+void show_message(GtkWindow* parent, const MessageRequest& request, MessageAnswered answered);
 
 }  // namespace korvane::gtk

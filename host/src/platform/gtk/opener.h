@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/gtk/bridge_reply.h"
+#include "lib/call_reply.h"
 
 namespace korvane::gtk {
 
 // Refuses addresses outside the allowed pattern, whatever the page checked before.
-void open_url(const std::string& url, std::unique_ptr<BridgeReply> reply);
+void open_url(const std::string& url, CallReplyPtr reply);
 
 }  // namespace korvane::gtk

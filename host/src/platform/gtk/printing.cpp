@@ -1,10 +1,5 @@
 #include "platform/gtk/printing.h"
 
-#include <cstdio>
-#include <string>
-
-#include "platform/gtk/automation.h"
-
 namespace korvane::gtk {
 namespace {
 
@@ -12,9 +7,7 @@ namespace {
 constexpr double kMarginTopBottomMm = 14;
 constexpr double kMarginLeftRightMm = 16;
 
-// The name of GTK's "print to file" printer. GTK names it with its own translation of
-// "Print to File", so the same look-up in GTK's message catalogue gives the name in any locale.
-std::string file_printer_name() { return g_dgettext("gtk30", "Print to File"); }
+}  // namespace
 
 // A4 with the book's margins. The page's stylesheet asks for the same page, but WebKit only
 // lays the page out by it: the paper's printable area is the page setup's, and with GTK's
@@ -32,97 +25,18 @@ void use_book_page_setup(WebKitPrintOperation* operation) {
     gtk_paper_size_free(a4);
 }
 
-struct PdfJob {
-    std::string partial_path;
-    std::string final_path;
-    bool finished = false;
-};
-
-// The PDF appears under its final name only once it is complete, so a watcher never reads
-// half a file.
-void on_print_finished(WebKitPrintOperation* operation, gpointer data) {
-    auto* job = static_cast<PdfJob*>(data);
-    if (job->finished) return;
-    job->finished = true;
-    std::rename(job->partial_path.c_str(), job->final_path.c_str());
-    // WebKit may still be inside its own code for this operation: let go of it afterwards.
-    g_idle_add(
-        [](gpointer operation) {
-            g_object_unref(operation);
-            return G_SOURCE_REMOVE;
-        },
-        operation);
-}
-
-void on_print_failed(WebKitPrintOperation*, GError* error, gpointer) {
-    std::fprintf(stderr, "print: %s\n", error->message);
-}
-
-void print_to_pdf(WebKitPrintOperation* operation, const std::string& path) {
-    char* absolute = g_canonicalize_filename(path.c_str(), nullptr);
-    auto* job = new PdfJob{std::string(absolute) + ".part", absolute};
-    g_free(absolute);
-    char* uri = g_filename_to_uri(job->partial_path.c_str(), nullptr, nullptr);
-
-    GtkPrintSettings* settings = gtk_print_settings_new();
-    gtk_print_settings_set_printer(settings, file_printer_name().c_str());
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
-    gtk_print_settings_set_paper_size(settings, a4);
-    gtk_paper_size_free(a4);
-
-    webkit_print_operation_set_print_settings(operation, settings);
-    use_book_page_setup(operation);
-    g_object_ref(operation);
-    g_signal_connect_data(operation, "finished", G_CALLBACK(on_print_finished), job,
-                          [](gpointer data, GClosure*) { delete static_cast<PdfJob*>(data); },
-                          GConnectFlags(0));
-    g_signal_connect(operation, "failed", G_CALLBACK(on_print_failed), nullptr);
-    webkit_print_operation_print(operation);
-
-    g_object_unref(settings);
-    g_free(uri);
-}
+namespace {
 
 gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer) {
-    auto path = print_to_file();
-    if (!path) {
-        // The dialog starts from the book's page; WebKit then shows GTK's print dialog.
-        use_book_page_setup(operation);
-        return FALSE;
-    }
-    print_to_pdf(operation, *path);
-    return TRUE;
-}
-
-// A page driven by WebDriver has window.print() switched off inside WebKit, so in automation
-// mode the page's call is passed to the host, which prints the page itself.
-constexpr const char* kPrintHandler = "korvanePrint";
-constexpr const char* kForwardPrintScript =
-    "window.print = function () { window.webkit.messageHandlers.korvanePrint.postMessage(''); };";
-
-void on_print_requested(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer web_view) {
-    auto path = print_to_file();
-    if (!path) return;
-    WebKitPrintOperation* operation = webkit_print_operation_new(WEBKIT_WEB_VIEW(web_view));
-    print_to_pdf(operation, *path);
-    g_object_unref(operation);
+    // The dialog starts from the book's page; WebKit then shows GTK's print dialog.
+    use_book_page_setup(operation);
+    return FALSE;
 }
 
 }  // namespace
 
-void attach_printing(WebKitWebView* web_view, WebKitUserContentManager* content_manager) {
+void attach_print_dialog(WebKitWebView* web_view) {
     g_signal_connect(web_view, "print", G_CALLBACK(on_print), nullptr);
-    if (!automation_mode() || !print_to_file()) return;
-    webkit_user_content_manager_register_script_message_handler(content_manager, kPrintHandler);
-    g_signal_connect(content_manager, "script-message-received::korvanePrint",
-                     G_CALLBACK(on_print_requested), web_view);
-    WebKitUserScript* script = webkit_user_script_new(
-        kForwardPrintScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content_manager, script);
-    webkit_user_script_unref(script);
 }
 
 }  // namespace korvane::gtk

@@ -8,7 +8,7 @@ namespace {
 constexpr gsize kReadChunk = 64 * 1024;
 
 struct ManifestRequest {
-    std::unique_ptr<BridgeReply> reply;
+    CallReplyPtr reply;
     SoupSession* session = soup_session_new();
     SoupMessage* message = nullptr;
     GCancellable* cancellable = g_cancellable_new();
@@ -18,7 +18,7 @@ struct ManifestRequest {
     guint timer = 0;
     bool timed_out = false;
 
-    explicit ManifestRequest(std::unique_ptr<BridgeReply> answer) : reply(std::move(answer)) {}
+    explicit ManifestRequest(CallReplyPtr answer) : reply(std::move(answer)) {}
     ManifestRequest(const ManifestRequest&) = delete;
     ManifestRequest& operator=(const ManifestRequest&) = delete;
     ~ManifestRequest() {
@@ -99,7 +99,7 @@ gboolean on_timeout(gpointer data) {
 
 }  // namespace
 
-void fetch_update_manifest(const std::string& url, std::unique_ptr<BridgeReply> reply) {
+void fetch_update_manifest(const std::string& url, CallReplyPtr reply) {
     auto* request = new ManifestRequest(std::move(reply));
     request->message = soup_message_new(SOUP_METHOD_GET, url.c_str());
     if (!request->message) {

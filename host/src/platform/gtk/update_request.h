@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/gtk/bridge_reply.h"
+#include "lib/call_reply.h"
 
 namespace korvane::gtk {
 
@@ -18,6 +18,6 @@ inline constexpr unsigned kTimeoutSeconds = 15;
 //   {"failure": "timeout"}         no complete answer within kTimeoutSeconds
 //   {"failure": "too-large"}       more than kMaxManifestBytes of body (reading stops there)
 //   {"failure": "network", "message": "…"}   the request failed (the library's message)
-void fetch_update_manifest(const std::string& url, std::unique_ptr<BridgeReply> reply);
+void fetch_update_manifest(const std::string& url, CallReplyPtr reply);
 
 }  // namespace korvane::gtk

@@ -1,8 +1,8 @@
 #include "platform/gtk/web_view.h"
 
+#include "lib/app_identity.h"
 #include "platform/gtk/navigation_guard.h"
 #include "platform/gtk/page_scheme.h"
-#include "platform/gtk/printing.h"
 
 namespace korvane::gtk {
 
@@ -29,12 +29,10 @@ WebKitWebView* create_web_view(WebKitWebContext* context, WebKitUserContentManag
                                                   nullptr));
     g_object_unref(settings);
 
-    // #212121, the page's dark background, so no white frame shows before the page paints.
-    const GdkRGBA dark = {33 / 255.0, 33 / 255.0, 33 / 255.0, 1.0};
-    webkit_web_view_set_background_color(web_view, &dark);
+    GdkRGBA dark;
+    if (gdk_rgba_parse(&dark, kDarkBackground)) webkit_web_view_set_background_color(web_view, &dark);
 
     attach_navigation_guard(web_view);
-    attach_printing(web_view, content_manager);
     return web_view;
 }
 

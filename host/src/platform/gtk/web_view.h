@@ -8,7 +8,7 @@ namespace korvane::gtk {
 // sandbox on and the page scheme registered. Call before any web view exists.
 WebKitWebContext* create_web_context();
 
-// The page's web view: dark background, no developer tools, guarded navigation, printing.
+// The page's web view: dark background, no developer tools, guarded navigation.
 // `controlled_by_automation` must be true when WebDriver is going to drive it.
 WebKitWebView* create_web_view(WebKitWebContext* context, WebKitUserContentManager* content_manager,
                                bool controlled_by_automation);

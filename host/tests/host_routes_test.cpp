@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lib/dispatcher.h"
+#include "lib/host_routes.h"
 #include "settings/settings_store.h"
 #include "test_support.h"
 
@@ -8,22 +8,29 @@ namespace korvane {
 namespace {
 
 using nlohmann::json;
-using Kind = DispatchOutcome::Kind;
+using test::Answer;
+using Kind = Answer::Kind;
 using test::TempDir;
 
-class Dispatcher : public ::testing::Test {
+class HostRoutes : public ::testing::Test {
 protected:
-    void SetUp() override { load_settings(state, dir / "data"); }
-    DispatchOutcome call(std::string_view command, const json& args = json::object()) {
-        return dispatch(command, args, state, app);
+    void SetUp() override {
+        load_settings(state, dir / "data");
+        declare_host_routes(routes, state, app);
+    }
+    Answer call(std::string_view command, const json& args = json::object()) {
+        auto answer = std::make_shared<Answer>();
+        routes.handle(test::call_message(command, args), std::make_unique<test::RecordingReply>(answer));
+        return *answer;
     }
 
     TempDir dir;
     AppState state;
     test::FakeApp app;
+    RouteTable routes;
 };
 
-TEST_F(Dispatcher, RejectsUnknownCommandsAndBadArgumentsBeforeRunning) {
+TEST_F(HostRoutes, RejectsUnknownCommandsAndBadArgumentsBeforeRunning) {
     struct Case {
         const char* command;
         json args;
@@ -37,62 +44,89 @@ TEST_F(Dispatcher, RejectsUnknownCommandsAndBadArgumentsBeforeRunning) {
         {"md_read_folder", {{"Folder", "/"}}, "md_read_folder: missing key folder"},
         {"md_read_folder", {{"folder", 5}}, "md_read_folder: key folder must be a string"},
         {"md_read_folder", {{"folder", nullptr}}, "md_read_folder: key folder must be a string"},
-        {"md_read_folder", json::array({"/"}), "md_read_folder: missing key folder"},
+        {"md_read_folder", json::array({"/"}), "bridge: the arguments of md_read_folder must be an object"},
         {"db_save_settings", json::object(), "db_save_settings: missing key patch"},
         {"db_save_settings", {{"Patch", {{"a", 1}}}}, "db_save_settings: missing key patch"},
+        // Platform operations name the key and its type whether it is missing or mistyped.
+        {"platform:pick_folder", json::object(), "platform:pick_folder: title must be a string"},
+        {"platform:pick_folder", {{"title", 1}}, "platform:pick_folder: title must be a string"},
+        {"platform:message", {{"title", "t"}}, "platform:message: text must be a string"},
+        {"platform:message", {{"text", json::array()}}, "platform:message: text must be a string"},
+        {"platform:open_url", {{"url", nullptr}}, "platform:open_url: url must be a string"},
+        {"platform:listen", json::object(), "platform:listen: event must be an event name"},
+        {"platform:unlisten", {{"event", "menu open"}}, "platform:unlisten: event must be an event name"},
+        {"platform:app_versions", json::object(), "unknown command: platform:app_versions"},
+        {"shell:execute", {{"program", "sh"}}, "unknown command: shell:execute"},
+        // Declared, but answered only by the platform layer, which has set no handler here.
+        {"platform:pick_folder", {{"title", "t"}}, "platform:pick_folder: not available"},
+        {"platform:message", {{"text", "t"}}, "platform:message: not available"},
+        {"platform:open_url", {{"url", "https://example.com/"}}, "platform:open_url: not available"},
     };
     for (const Case& c : cases) {
-        const DispatchOutcome outcome = call(c.command, c.args);
-        EXPECT_EQ(outcome.kind, Kind::rejected) << c.command;
+        const Answer outcome = call(c.command, c.args);
+        EXPECT_EQ(outcome.kind, Kind::error) << c.command;
         EXPECT_EQ(outcome.text, c.rejection) << c.command;
     }
     EXPECT_FALSE(fs::exists(state.settings_path)) << "a rejected save writes nothing";
     EXPECT_TRUE(app.exit_requests.empty());
-    for (const char* name : {"md_read_folder", "md_read_manual", "db_get_settings", "db_save_settings",
-                             "app_exe_dir", "app_docs_dir", "app_quit"}) {
-        EXPECT_TRUE(is_host_command(name)) << name;
-    }
-    EXPECT_FALSE(is_host_command("Md_read_folder"));
 }
 
-TEST_F(Dispatcher, SettingsCommands) {
+TEST_F(HostRoutes, DeclaresEveryNameThePageMayCall) {
+    EXPECT_EQ(routes.names(), (std::vector<std::string>{
+                                  "app_docs_dir", "app_exe_dir", "app_quit", "db_get_settings",
+                                  "db_save_settings", "md_read_folder", "md_read_manual",
+                                  "platform:app_version", "platform:listen", "platform:message",
+                                  "platform:open_url", "platform:pick_folder", "platform:unlisten",
+                                  "platform:update_base_url"}));
+}
+
+TEST_F(HostRoutes, PlatformAnswersOfTheLibrary) {
+    EXPECT_EQ(call("platform:app_version"), (Answer{Kind::value, json(KORVANE_VERSION).dump()}));
+    setenv("KORVANE_UPDATE_URL", "https://updates.example/a//", 1);
+    EXPECT_EQ(call("platform:update_base_url"), (Answer{Kind::value, R"("https://updates.example/a")"}));
+    setenv("KORVANE_UPDATE_URL", "", 1);
+    EXPECT_EQ(call("platform:update_base_url"), (Answer{Kind::value, json(KORVANE_UPDATE_BASE_URL).dump()}));
+    unsetenv("KORVANE_UPDATE_URL");
+}
+
+TEST_F(HostRoutes, SettingsCommands) {
     EXPECT_EQ(call("db_get_settings").text, "{}");
-    const DispatchOutcome saved = call("db_save_settings", {{"patch", {{"theme", "x"}, {"darkMode", true}}}, {"other", 1}});
-    EXPECT_EQ(saved.kind, Kind::ok);
+    const Answer saved = call("db_save_settings", {{"patch", {{"theme", "x"}, {"darkMode", true}}}, {"other", 1}});
+    EXPECT_EQ(saved.kind, Kind::value);
     EXPECT_EQ(saved.text, R"({"darkMode":true,"theme":"x"})");
     for (const json& patch : {json(nullptr), json::array({1})}) {
         fs::remove(state.settings_path);
-        const DispatchOutcome outcome = call("db_save_settings", {{"patch", patch}});
-        EXPECT_EQ(outcome.kind, Kind::ok) << patch;
+        const Answer outcome = call("db_save_settings", {{"patch", patch}});
+        EXPECT_EQ(outcome.kind, Kind::value) << patch;
         EXPECT_EQ(outcome.text, R"({"darkMode":true,"theme":"x"})") << patch;
         EXPECT_TRUE(fs::exists(state.settings_path)) << "the file is written again";
     }
     EXPECT_EQ(call("db_get_settings").text, R"({"darkMode":true,"theme":"x"})");
 }
 
-TEST_F(Dispatcher, ReadFolderAnswersTheBookRecord) {
+TEST_F(HostRoutes, ReadFolderAnswersTheBookRecord) {
     fs::create_directory(dir / "book");
     test::write_file(dir / "book" / "b.md", "# B\n");
     test::write_file(dir / "book" / "a.md", "\"A\"");
     const std::string folder = (dir / "book").string();
-    const DispatchOutcome outcome = call("md_read_folder", {{"folder", folder}});
-    EXPECT_EQ(outcome.kind, Kind::ok);
+    const Answer outcome = call("md_read_folder", {{"folder", folder}});
+    EXPECT_EQ(outcome.kind, Kind::value);
     EXPECT_EQ(outcome.text, "{\"folder\":\"" + folder + "\",\"files\":[" +
                                 "{\"name\":\"a.md\",\"path\":\"" + folder + "/a.md\",\"content\":\"\\\"A\\\"\"}," +
                                 "{\"name\":\"b.md\",\"path\":\"" + folder + "/b.md\",\"content\":\"# B\\n\"}]," +
                                 "\"warnings\":[]}");
-    const DispatchOutcome missing = call("md_read_folder", {{"folder", (dir / "nothing").string()}});
+    const Answer missing = call("md_read_folder", {{"folder", (dir / "nothing").string()}});
     EXPECT_EQ(missing.kind, Kind::error);
     EXPECT_EQ(missing.text, "フォルダが見つかりません");
 }
 
-TEST_F(Dispatcher, ManualCommands) {
+TEST_F(HostRoutes, ManualCommands) {
     const fs::path resources = dir / "Resources";
     app.resources = resources;
     fs::create_directories(dir / "cwd");
     const test::ScopedCurrentDir cwd(dir / "cwd");
     for (const char* command : {"md_read_manual", "app_docs_dir"}) {
-        const DispatchOutcome outcome = call(command);
+        const Answer outcome = call(command);
         EXPECT_EQ(outcome.kind, Kind::error) << command;
         EXPECT_EQ(outcome.text, "取扱説明書が見つかりません") << command;
     }
@@ -117,13 +151,13 @@ TEST_F(Dispatcher, ManualCommands) {
 }
 
 // The book-picture scheme serves from the folder of the last book read successfully.
-TEST_F(Dispatcher, ReadingABookRecordsItsFolderAsShown) {
+TEST_F(HostRoutes, ReadingABookRecordsItsFolderAsShown) {
     EXPECT_EQ(state.shown_folder, std::nullopt) << "no book before the first read";
     fs::create_directories(dir / "cwd" / "book");
     test::write_file(dir / "cwd" / "book" / "a.md", "a");
     const test::ScopedCurrentDir cwd(dir / "cwd");
 
-    EXPECT_EQ(call("md_read_folder", {{"folder", "book"}}).kind, Kind::ok);
+    EXPECT_EQ(call("md_read_folder", {{"folder", "book"}}).kind, Kind::value);
     EXPECT_EQ(state.shown_folder, dir / "cwd" / "book") << "made absolute";
     EXPECT_EQ(call("md_read_folder", {{"folder", (dir / "nothing").string()}}).kind, Kind::error);
     EXPECT_EQ(state.shown_folder, dir / "cwd" / "book") << "a failed read keeps the shown book";
@@ -134,13 +168,13 @@ TEST_F(Dispatcher, ReadingABookRecordsItsFolderAsShown) {
     app.resources = dir / "Resources";
     fs::create_directories(dir / "Resources" / "docs");
     test::write_file(dir / "Resources" / "docs" / "manual.md", "m");
-    EXPECT_EQ(call("md_read_manual").kind, Kind::ok);
+    EXPECT_EQ(call("md_read_manual").kind, Kind::value);
     EXPECT_EQ(state.shown_folder, dir / "Resources" / "docs");
 }
 
-TEST_F(Dispatcher, AppExeDir) {
+TEST_F(HostRoutes, AppExeDir) {
     app.exe_error = "No such file or directory (os error 2)";
-    DispatchOutcome outcome = call("app_exe_dir");
+    Answer outcome = call("app_exe_dir");
     EXPECT_EQ(outcome.kind, Kind::error);
     EXPECT_EQ(outcome.text, "No such file or directory (os error 2)");
 
@@ -155,14 +189,14 @@ TEST_F(Dispatcher, AppExeDir) {
     EXPECT_EQ(call("app_exe_dir").text, "\"/opt/k\uFFFD/bin\"");
 }
 
-TEST_F(Dispatcher, AppQuit) {
-    const DispatchOutcome outcome = call("app_quit");
-    EXPECT_EQ(outcome.kind, Kind::ok);
+TEST_F(HostRoutes, AppQuit) {
+    const Answer outcome = call("app_quit");
+    EXPECT_EQ(outcome.kind, Kind::value);
     EXPECT_EQ(outcome.text, "null");
     EXPECT_EQ(app.exit_requests, std::vector<int>{0});
 }
 
-TEST_F(Dispatcher, AppQuitEndsTheProcessWhenTheLoopIsGone) {
+TEST_F(HostRoutes, AppQuitEndsTheProcessWhenTheLoopIsGone) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     app.exit_delivered = false;
     EXPECT_EXIT(call("app_quit"), ::testing::ExitedWithCode(0), "");

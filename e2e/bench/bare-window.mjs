@@ -1,0 +1,28 @@
+// The bare WebKitGTK window of static_floor.cpp, built once with pkg-config, and the environment
+// it runs in under the benchmark's display.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, statSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const HERE = dirname(fileURLToPath(import.meta.url));
+
+export function buildBareWindow() {
+  const out = join('/tmp', 'korvane-bench', 'static_floor');
+  const source = join(HERE, 'static_floor.cpp');
+  if (!existsSync(out) || statSync(out).mtimeMs < statSync(source).mtimeMs) {
+    mkdirSync(dirname(out), { recursive: true });
+    const flags = execFileSync('pkg-config', ['--cflags', '--libs', 'gtk+-3.0', 'webkit2gtk-4.1'], { encoding: 'utf8' })
+      .trim().split(/\s+/);
+    execFileSync('c++', ['-O2', '-std=c++20', source, ...flags, '-o', out], { stdio: 'inherit' });
+  }
+  return out;
+}
+
+export function bareWindowEnv(display, profile) {
+  return {
+    PATH: process.env.PATH, LANG: 'C.UTF-8', DISPLAY: display.display, DBUS_SESSION_BUS_ADDRESS: display.dbusAddress,
+    HOME: profile.home, XDG_DATA_HOME: profile.dataHome, XDG_CONFIG_HOME: profile.configHome,
+    XDG_CACHE_HOME: profile.cacheHome, XDG_RUNTIME_DIR: profile.runtimeDir, NO_AT_BRIDGE: '1', GTK_A11Y: 'none',
+  };
+}

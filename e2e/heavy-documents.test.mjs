@@ -1,0 +1,71 @@
+// Documents that are slow or impossible to parse must not freeze the window: they are parsed in
+// render workers, a file that takes too long is given up and shown as text with a notice, and
+// every other file of the book renders.
+import { describe, it, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startDisplay } from './lib/display.mjs';
+import { makeProfile } from './lib/profile.mjs';
+import { launchKorvane } from './lib/korvane.mjs';
+import { makeFolder } from './lib/fixtures.mjs';
+
+let display;
+before(async () => { display = await startDisplay(); });
+after(async () => { await display?.stop(); });
+
+const nestedList = `${'- '.repeat(100_000)}item`;
+
+function heavyBook() {
+  return {
+    '1-before.md': '# 前の章\n\n```\nfunction f(a) { return a * 2; }\n```\n',
+    // Emphasis openers with no closer: marked rescans the rest of the line for each one.
+    '2-stars.md': '*a'.repeat(200_000),
+    '3-nested.md': `${nestedList}\n\n${'> '.repeat(100_000)}quote\n`,
+    '4-headings.md': '# 同じ見出し\n\n'.repeat(20_000),
+    '5-after.md': '# 後の章\n\n[リンク](https://example.com/) と `code`。\n',
+  };
+}
+
+describe('a book of heavy documents', () => {
+  let profile;
+  let app;
+  before(async () => {
+    profile = makeProfile();
+    const folder = makeFolder(profile.root, 'heavy', heavyBook());
+    profile.writeSettings({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true });
+    app = await launchKorvane(display, profile);
+    await app.waitPage();
+  });
+  after(async () => {
+    await app?.stop();
+    profile?.remove();
+  });
+
+  it('keeps the page running while the book is parsed, and shows every file', async () => {
+    // The page answers scripts while the workers parse; on its own thread it could not.
+    const seenWhileLoading = await app.waitScript(
+      "return document.querySelector('.kv-progress') ? document.querySelector('.kv-progress').textContent.trim() : null",
+      'the progress line', { timeout: 30000 });
+    assert.match(seenWhileLoading, /^パース中… \d+ \/ 5$/);
+    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 5", 'the book',
+      { timeout: 120000 });
+    const shown = await app.script(`return [...document.querySelectorAll('.kv-book section.kv-file')].map((s) => ({
+      plain: !!s.querySelector('pre.kv-plain-text'), headings: s.querySelectorAll('.kv-heading').length,
+      text: s.textContent.length }))`);
+    assert.deepEqual(shown.map((s) => s.headings), [1, 0, shown[2].headings, 20000, 1]);
+    assert.equal(shown[0].plain, false);
+    assert.equal(shown[4].plain, false);
+    // The stars file is either rendered or given up and shown as its text; either way all of it.
+    assert.ok(shown[1].text >= 200_000, `the stars file shows its whole text (${shown[1].text})`);
+    const ids = await app.script("return [...document.querySelectorAll('section.kv-file')][3].querySelectorAll('[id]').length");
+    assert.equal(ids, 20001, 'every heading of the repeated-heading file has an id of its own');
+  });
+
+  it('names each file shown as text in a notice', async () => {
+    const { plainFiles, notices } = await app.script(`return {
+      plainFiles: [...document.querySelectorAll('section.kv-file')].filter((s) => s.querySelector('pre.kv-plain-text'))
+        .map((s) => s.querySelector('.kv-file-anchor').id),
+      notices: [...document.querySelectorAll('.kv-banner-warn')].map((b) => b.textContent.trim()) }`);
+    assert.equal(notices.length, plainFiles.length);
+    for (const notice of notices) assert.match(notice, /^「\d-\w+\.md」は Markdown として表示できないため、テキストのまま表示しました$/);
+  });
+});

@@ -1,0 +1,37 @@
+#include "lib/message_request.h"
+
+namespace korvane {
+namespace {
+
+std::optional<std::string> string_argument(const nlohmann::json& args, const char* key) {
+    auto it = args.find(key);
+    if (it == args.end() || !it->is_string()) return std::nullopt;
+    return it->get<std::string>();
+}
+
+}  // namespace
+
+std::vector<std::string> message_buttons(const MessageRequest& request) {
+    if (request.ok_label && request.cancel_label) return {*request.ok_label, *request.cancel_label};
+    return {"OK"};
+}
+
+std::optional<MessageRequest> message_request(const nlohmann::json& args, std::string& error) {
+    MessageRequest request;
+    request.text = string_argument(args, "text").value_or("");
+    request.title = string_argument(args, "title").value_or("");
+    request.warning = string_argument(args, "kind") == "warning";
+    auto buttons = args.find("buttons");
+    if (buttons != args.end() && !buttons->is_null()) {
+        if (!buttons->is_array() || buttons->size() != 2 || !(*buttons)[0].is_string() ||
+            !(*buttons)[1].is_string()) {
+            error = "platform:message: buttons must be two labels [ok, cancel]";
+            return std::nullopt;
+        }
+        request.ok_label = (*buttons)[0].get<std::string>();
+        request.cancel_label = (*buttons)[1].get<std::string>();
+    }
+    return request;
+}
+
+}  // namespace korvane

@@ -1,0 +1,100 @@
+#include "lib/route_table.h"
+
+#include "lib/bridge_call.h"
+#include "lib/menu_model.h"
+#include "lib/utf8.h"
+
+namespace korvane {
+namespace {
+
+const char* type_text(ArgType type) {
+    switch (type) {
+    case ArgType::string: return "a string";
+    case ArgType::event_name: return "an event name";
+    case ArgType::any: break;
+    }
+    return "a value";
+}
+
+bool has_type(const nlohmann::json& value, ArgType type) {
+    switch (type) {
+    case ArgType::any: return true;
+    case ArgType::string: return value.is_string();
+    case ArgType::event_name:
+        return value.is_string() && is_valid_event_name(value.get_ref<const std::string&>());
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string argument_problem(std::string_view route, ArgWording wording,
+                             const std::vector<ArgSpec>& required, const nlohmann::json& args) {
+    for (const ArgSpec& spec : required) {
+        auto it = args.find(spec.key);
+        const bool present = it != args.end();
+        if (present && has_type(*it, spec.type)) continue;
+        std::string text(route);
+        if (wording == ArgWording::operation)
+            text += ": " + spec.key + " must be " + type_text(spec.type);
+        else if (!present)
+            text += ": missing key " + spec.key;
+        else
+            text += ": key " + spec.key + " must be " + type_text(spec.type);
+        return text;
+    }
+    return {};
+}
+
+RouteTable::RouteTable() {
+    declare("platform:listen", ArgWording::operation, {{"event", ArgType::event_name}});
+    declare("platform:unlisten", ArgWording::operation, {{"event", ArgType::event_name}});
+    set_handler("platform:listen", [this](const nlohmann::json& args, CallReplyPtr reply) {
+        listened_events_.insert(args["event"].get<std::string>());
+        reply->null();
+    });
+    set_handler("platform:unlisten", [this](const nlohmann::json& args, CallReplyPtr reply) {
+        auto it = listened_events_.find(args["event"].get_ref<const std::string&>());
+        if (it != listened_events_.end()) listened_events_.erase(it);
+        reply->null();
+    });
+}
+
+void RouteTable::declare(std::string name, ArgWording wording, std::vector<ArgSpec> required) {
+    routes_[std::move(name)] = Route{wording, std::move(required), nullptr};
+}
+
+bool RouteTable::set_handler(std::string_view name, RouteHandler handler) {
+    auto it = routes_.find(name);
+    if (it == routes_.end()) return false;
+    it->second.handler = std::move(handler);
+    return true;
+}
+
+void RouteTable::handle(std::string_view message_literal, CallReplyPtr reply) {
+    std::string error;
+    std::optional<BridgeCall> call = parse_bridge_call(message_literal, error);
+    if (!call) return reply->error(error);
+
+    auto it = routes_.find(call->cmd);
+    if (it == routes_.end()) {
+        std::string text = "unknown command: ";
+        append_utf8_lossy(text, call->cmd);
+        return reply->error(text);
+    }
+    const Route& route = it->second;
+    std::string problem = argument_problem(call->cmd, route.wording, route.required, call->args);
+    if (!problem.empty()) return reply->error(problem);
+    if (!route.handler) return reply->error(call->cmd + ": not available");
+    route.handler(call->args, std::move(reply));
+}
+
+bool RouteTable::is_listened(std::string_view event) const { return listened_events_.contains(event); }
+
+std::vector<std::string> RouteTable::names() const {
+    std::vector<std::string> names;
+    for (const auto& [name, route] : routes_) names.push_back(name);
+    return names;
+}
+
+}  // namespace korvane
