@@ -114,12 +114,12 @@ export function printEngineFigures(all) {
       [`  highlighting named (${f.namedBlocks} blocks)`, s(f.namedMs), pct(f.namedMs, f.inThreadMs)],
       [`  highlighting detected (${f.detectedBlocks} blocks)`, s(f.detectedMs), pct(f.detectedMs, f.inThreadMs)],
       [`  sanitising (${f.sanitisedFiles} of ${BOOKS.length && Object.keys(book.make()).length} files need it)`, s(f.sanitiseMs), pct(f.sanitiseMs, f.inThreadMs)],
-      ['renderer as the page runs it (workers)', s(f.workersMs), ''],
+      ['renderFiles as the page runs it (files over 64 KiB in workers)', s(f.workersMs), ''],
       [`insert + layout + paint (${f.elements} elements, ${f.highlightSpans} in code)`, s(f.insertMs), ''],
     ];
     const width = Math.max(...rows.map((r) => r[0].length));
     for (const [name, value, share] of rows) console.log(`  ${name.padEnd(width)}  ${value.padStart(9)}  ${share.padStart(5)}`);
-    console.log(`  pipeline speed against marked alone: ${(f.markedAloneMs / f.workersMs).toFixed(2)}x with workers, ` +
+    console.log(`  pipeline speed against marked alone: ${(f.markedAloneMs / f.workersMs).toFixed(2)}x as the page runs it, ` +
       `${(f.markedAloneMs / f.inThreadMs).toFixed(2)}x on the page thread`);
   }
 }

@@ -58,7 +58,7 @@ async function pipeline(files: BookFile[]): Promise<Figures> {
   const inThreadMs = now() - start;
   undo.forEach((restore) => restore());
 
-  // As the page renders a book: workers parse and highlight, this thread sanitises.
+  // As the page renders a book: large files in workers, the others here.
   start = now();
   const rendered = await renderFiles(files);
   const workersMs = now() - start;
