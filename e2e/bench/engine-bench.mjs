@@ -1,7 +1,7 @@
 // The renderer's stages in the web view's own engine, per book: marked alone (untouched), the
 // renderer on the page's thread split into marked with its rules, highlighting of named and of
-// detected languages and sanitising, renderFiles as the page runs it (large files in render workers), and
-// inserting + laying out + painting the finished HTML with the program's stylesheet. The page
+// detected languages and sanitising, renderFiles as the page runs it (large files in render
+// workers), and inserting + laying out + painting the finished HTML with the program's stylesheet. The page
 // (web/bench/engine) runs in the bare WebKitGTK window of static_floor.cpp, served from 127.0.0.1.
 //
 // Usage: node e2e/bench/engine-bench.mjs   (after `make build`, which makes the stylesheet)
