@@ -1,10 +1,12 @@
 // Find in the book: searching the shown book as the user types, stepping through the matches,
 // painting them and keeping the current one in view. The find bar (FindBar.vue) drives it.
 //
-// Work is done in animation frames: a changed query is searched at most once per frame, a long
-// first search (the book's text is read section by section) goes on over several frames in
-// short slices, and the painted matches follow the view as it scrolls. Only the matches in and
-// near the view are painted: the engine's cost of painting highlights grows with their number.
+// A changed query is searched at most once per animation frame. A search that takes long (the
+// first one reads the book's text section by section) goes on in short slices of work between
+// frames, so typing and painting never wait for it; its first match is shown as soon as it is
+// found, the count once every section is searched. The painted matches follow the view as it
+// scrolls: only those in and near the view are painted, since the engine's cost of painting
+// highlights grows with their number.
 import { onBeforeUnmount, reactive } from 'vue';
 import { BookText } from '../render/bookText';
 import { clearMatches, paintMatches } from '../render/findHighlights';
@@ -30,7 +32,7 @@ export interface FindStatus {
   counted: boolean;
 }
 
-const SLICE_MS = 10; // search time per frame while a search runs
+const SLICE_MS = 10; // longest stretch of searching or reading at a time
 const MARGIN_TOP = 72; // px between the view's top edge and a match scrolled to (below the find bar, above the reading line)
 const MARGIN_BOTTOM = 40; // px kept free at the view's bottom
 const MAX_PAINTED = 1500; // matches painted at most at a time
@@ -46,8 +48,10 @@ export function useFind(target: () => FindTarget | null) {
   let shown = false; // the current match of `search` has been scrolled to
   let revealPending = false;
   let revealRetries = 0;
+  let reading = false; // the book's text is being read ahead of a search
   let paintPending = false;
   let frame = 0;
+  let sliceTimer: ReturnType<typeof setTimeout> | null = null;
   let scrollContainer: HTMLElement | null = null;
 
   function schedule() {
@@ -58,14 +62,49 @@ export function useFind(target: () => FindTarget | null) {
     frame = 0;
     const elements = target();
     if (!elements) return;
-    if (queryChanged) begin(elements);
-    if (search && !search.done) {
-      const deadline = performance.now() + SLICE_MS;
-      if (search.step(() => performance.now() >= deadline)) publish();
-      else schedule();
+    const started = performance.now();
+    const searching = queryChanged || revealPending; // (frames that only follow scrolling are not timed)
+    if (queryChanged) {
+      begin(elements);
+      work();
     }
     if (search?.current && revealPending) reveal(elements.container, search.current);
     if (paintPending) paint(elements.container);
+    if (searching) performance.measure?.('kv-find:frame', { start: started, end: performance.now() });
+  }
+
+  /** One slice of searching, or of reading ahead; more slices follow until it is done. */
+  function work() {
+    const elements = target();
+    if (!elements) return;
+    const started = performance.now();
+    const timeUp = () => performance.now() >= started + SLICE_MS;
+    let more = false;
+    if (search && !search.done) {
+      const hadMatch = search.current !== null;
+      if (search.step(timeUp)) {
+        publish();
+        paintPending = true;
+      } else {
+        more = true;
+      }
+      if (!hadMatch && search.current) paintPending = true;
+      if (paintPending) schedule();
+      // The search's own time, for the benchmark to tell it from the rest of the frame.
+      performance.measure?.('kv-find:search', { start: started, end: performance.now() });
+    } else if (reading) {
+      more = readAhead(elements.article, timeUp);
+      performance.measure?.('kv-find:read', { start: started, end: performance.now() });
+    }
+    if (more) continueWork();
+  }
+
+  function continueWork() {
+    if (sliceTimer !== null) return;
+    sliceTimer = setTimeout(() => {
+      sliceTimer = null;
+      work();
+    }, 0);
   }
 
   /** The text of the shown article; read afresh for another article. */
@@ -98,6 +137,26 @@ export function useFind(target: () => FindTarget | null) {
     }
   }
 
+  // The first search would otherwise read the book's text while the user waits for its first
+  // match: it is read while the bar is open and nothing is searched. Answers whether more is left.
+  function readAhead(article: HTMLElement, timeUp: () => boolean): boolean {
+    const text = bookFor(article);
+    for (let section = 0; section < text.count; section++) {
+      if (text.isRead(section)) continue;
+      text.text(section);
+      if (timeUp()) return true;
+    }
+    reading = false;
+    return false;
+  }
+
+  /** Reads the book's text ahead of the first search, a slice at a time. */
+  function prepare() {
+    performance.clearMeasures?.('kv-find:read');
+    reading = true;
+    continueWork();
+  }
+
   function viewAnchor(container: HTMLElement, text: BookText): FindAnchor {
     const span = spansInView(text, container, 0)[0];
     return span ? { section: span.section, offset: span.from } : { section: 0, offset: 0 };
@@ -117,6 +176,9 @@ export function useFind(target: () => FindTarget | null) {
       ? { section: previous.current!.section, offset: previous.offsetOf(previous.current!) }
       : viewAnchor(container, text);
     watchScroll(container);
+    // The timing entries describe the latest search only (the benchmark reads them).
+    for (const name of ['kv-find:search', 'kv-find:frame']) performance.clearMeasures?.(name);
+    performance.clearMarks?.('kv-find:counted');
     search = new FindSearch(text, query, anchor);
     shown = !revealOnBegin;
     revealPending = revealOnBegin;
@@ -130,6 +192,7 @@ export function useFind(target: () => FindTarget | null) {
     status.total = search.total;
     status.ordinal = search.ordinal();
     status.counted = search.done;
+    if (search.done) performance.mark?.('kv-find:counted');
   }
 
   function reveal(container: HTMLElement, ref: MatchRef) {
@@ -217,7 +280,10 @@ export function useFind(target: () => FindTarget | null) {
   function stop() {
     if (frame) cancelAnimationFrame(frame);
     frame = 0;
+    if (sliceTimer !== null) clearTimeout(sliceTimer);
+    sliceTimer = null;
     queryChanged = false;
+    reading = false;
     stopSearch();
     scrollContainer?.removeEventListener('scroll', onScroll);
     scrollContainer = null;
@@ -228,5 +294,5 @@ export function useFind(target: () => FindTarget | null) {
     observer?.disconnect();
   });
 
-  return { status, find, next: () => step(1), previous: () => step(-1), stop };
+  return { status, find, prepare, next: () => step(1), previous: () => step(-1), stop };
 }

@@ -1,0 +1,227 @@
+import './render-dom-shim';
+import { mount, type VueWrapper } from '@vue/test-utils';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { nextTick } from 'vue';
+import FindBar from '../components/FindBar.vue';
+import { renderFile } from '../render';
+import { store } from '../store';
+import { resetStore } from './app-helpers';
+
+// The page here has no layout: the whole book counts as in view and scrolling is recorded.
+const revealed: string[] = [];
+vi.mock('../components/findView', () => ({
+  spansInView: (book: { count: number }) =>
+    Array.from({ length: book.count }, (_, section) => ({ section, from: 0, to: Infinity })),
+  revealRange: (_: HTMLElement, range: Range) => revealed.push(range.toString()),
+  rangeInView: () => true,
+}));
+
+// Which queries were searched, to see that a frame searches once however much was typed.
+const searched: string[] = [];
+vi.mock('../render/findSearch', async (original) => {
+  const mod = await original<typeof import('../render/findSearch')>();
+  class RecordedSearch extends mod.FindSearch {
+    constructor(...args: ConstructorParameters<typeof mod.FindSearch>) {
+      super(...args);
+      searched.push(args[1]);
+    }
+  }
+  return { ...mod, FindSearch: RecordedSearch };
+});
+
+// The engine's highlight registry, which the page's test environment lacks.
+class FakeHighlight extends Set<Range> {
+  priority = 0;
+}
+const registry = new Map<string, FakeHighlight>();
+function stubHighlights() {
+  vi.stubGlobal('Highlight', FakeHighlight);
+  vi.stubGlobal('CSS', { highlights: registry });
+}
+const paintedCurrent = () => [...(registry.get('kv-find-current') ?? [])].map((r) => r.toString());
+const paintedCount = () => (registry.get('kv-find')?.size ?? 0) + (registry.get('kv-find-current')?.size ?? 0);
+
+// Animation frames run when the test says so.
+let frames: FrameRequestCallback[] = [];
+beforeEach(() => {
+  stubHighlights();
+  frames = [];
+  vi.stubGlobal('requestAnimationFrame', (cb: FrameRequestCallback) => frames.push(cb));
+  vi.stubGlobal('cancelAnimationFrame', (id: number) => {
+    frames[id - 1] = () => {};
+  });
+});
+
+async function settle() {
+  for (let i = 0; i < 5; i++) {
+    const due = frames;
+    frames = [];
+    for (const cb of due) cb(performance.now());
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    await nextTick();
+  }
+}
+
+// "fox" occurs in file a (twice) and file c, "灯台守" once in file b.
+const files = () =>
+  [
+    ['a.md', '# Fox\n\nThe quick brown fox.'],
+    ['b.md', '灯台守の話。'],
+    ['c.md', '```\nFOX in code\n```'],
+  ].map(([name, content]) => renderFile({ name, content }));
+
+let wrapper: VueWrapper<InstanceType<typeof FindBar>>;
+let focusBook: ReturnType<typeof vi.fn>;
+let article: HTMLElement;
+
+function showBook(list = files()) {
+  article.innerHTML = list.map((f) => `<section class="kv-file">${f.html}</section>`).join('\n');
+  store.book.files = list;
+}
+
+beforeEach(() => {
+  resetStore();
+  revealed.length = 0;
+  searched.length = 0;
+  const container = document.createElement('div');
+  article = document.createElement('article');
+  container.append(article);
+  document.body.append(container);
+  store.book.folder = '/books/harbour';
+  showBook();
+  focusBook = vi.fn();
+  wrapper = mount(FindBar, {
+    props: { book: { bookElements: () => ({ container, article }), focus: focusBook } },
+    attachTo: document.body,
+  });
+});
+
+afterEach(() => {
+  wrapper.unmount();
+  document.body.innerHTML = '';
+  vi.unstubAllGlobals();
+});
+
+const field = () => wrapper.find<HTMLInputElement>('.kv-find-input');
+const count = () => wrapper.find('.kv-find-count').text();
+async function type(...texts: string[]) {
+  for (const text of texts) await field().setValue(text);
+}
+async function key(name: string, init: KeyboardEventInit = {}) {
+  field().element.dispatchEvent(new KeyboardEvent('keydown', { key: name, bubbles: true, cancelable: true, ...init }));
+  await settle();
+}
+
+describe('the find bar', () => {
+  it('opens with a focused empty field and no count, and selects its text when asked again', async () => {
+    expect(wrapper.find('.kv-find').exists()).toBe(false);
+    await wrapper.vm.show();
+    const bar = wrapper.get('.kv-find');
+    expect(bar.attributes()).toHaveProperty('data-no-print');
+    expect(field().attributes('placeholder')).toBe('ページ内を検索');
+    expect(document.activeElement).toBe(field().element);
+    expect(count()).toBe('');
+    await type('fox');
+    field().element.setSelectionRange(3, 3);
+    await wrapper.vm.show();
+    expect([field().element.selectionStart, field().element.selectionEnd]).toEqual([0, 3]);
+  });
+
+  it('searches once per frame for what was typed by then, and shows the first match', async () => {
+    await wrapper.vm.show();
+    await settle(); // the book's text is read ahead meanwhile
+    await type('f', 'fo', 'FOX');
+    expect(searched).toEqual([]);
+    await settle();
+    expect(searched).toEqual(['FOX']);
+    expect([count(), paintedCurrent(), revealed]).toEqual(['1 / 3', ['Fox'], ['Fox']]);
+    expect(paintedCount()).toBe(3);
+  });
+
+  it.each([
+    ['a Japanese word', '灯台守', '1 / 1', false],
+    ['a word that is nowhere', 'zebra', '見つかりません', true],
+    ['an empty field', '', '', false],
+  ])('counts %s', async (_, text, shown, error) => {
+    await wrapper.vm.show();
+    await type('fox');
+    await settle();
+    await type(text);
+    await settle();
+    expect(count()).toBe(shown);
+    expect(wrapper.find('.kv-find-count').classes('kv-find-none')).toBe(error);
+    if (!text || error) expect(paintedCount()).toBe(0);
+  });
+
+  it('steps with Enter and Shift+Enter and the buttons, wrapping round, but not while converting', async () => {
+    await wrapper.vm.show();
+    await type('fox');
+    await settle();
+    const seen = [count()];
+    await key('Enter');
+    seen.push(count());
+    await key('Enter');
+    seen.push(count());
+    await key('Enter'); // past the last: back to the first
+    seen.push(count());
+    await key('Enter', { shiftKey: true }); // before the first: the last
+    seen.push(count());
+    await key('Enter', { isComposing: true }); // confirms the input method's conversion only
+    seen.push(count());
+    await wrapper.get('.kv-find-prev').trigger('click');
+    await settle();
+    seen.push(count());
+    await wrapper.get('.kv-find-next').trigger('click');
+    await settle();
+    seen.push(count());
+    expect(seen).toEqual(['1 / 3', '2 / 3', '3 / 3', '1 / 3', '3 / 3', '3 / 3', '2 / 3', '3 / 3']);
+    expect(revealed.at(-1)).toBe('FOX');
+  });
+
+  it('closes on Escape, giving the book the focus and clearing the paint, and finds again on opening', async () => {
+    await wrapper.vm.show();
+    await type('fox');
+    await settle();
+    await key('Escape');
+    expect(wrapper.find('.kv-find').exists()).toBe(false);
+    expect(focusBook).toHaveBeenCalledTimes(1);
+    expect(paintedCount()).toBe(0);
+    await wrapper.vm.show();
+    await settle();
+    expect([field().element.value, count()]).toEqual(['fox', '1 / 3']);
+  });
+
+  it.each([
+    ['next', 'next', '1 / 3', 'Fox'],
+    ['previous', 'previous', '3 / 3', 'FOX'],
+  ] as const)('opens on "find %s" while closed and goes to that match', async (_, action, shown, match) => {
+    await wrapper.vm.show();
+    await type('fox');
+    await settle();
+    await key('Escape');
+    await wrapper.vm[action]();
+    await settle();
+    expect(wrapper.find('.kv-find').exists()).toBe(true);
+    expect([count(), paintedCurrent()]).toEqual([shown, [match]]);
+  });
+
+  it('empties the field when another book is shown and keeps the bar open', async () => {
+    await wrapper.vm.show();
+    await type('fox');
+    await settle();
+    store.book.folder = '/books/other';
+    showBook([renderFile({ name: 'x.md', content: 'fox' })]);
+    await settle();
+    expect(wrapper.find('.kv-find').exists()).toBe(true);
+    expect([field().element.value, count(), paintedCount()]).toEqual(['', '', 0]);
+  });
+
+  it('searches the same folder read again for the query', async () => {
+    await wrapper.vm.show();
+    await type('fox');
+    await settle();
+    showBook([renderFile({ name: 'a.md', content: 'fox and fox' })]);
+    await settle();
+    expect([field().element.value, count(), paintedCurrent()]).toEqual(['fox', '1 / 2', ['fox']]);
+  });
+});
