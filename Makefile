@@ -40,6 +40,7 @@ bench: build
 	$(BUILD_DIR)/korvane_bench
 	node web/bench/render-bench.mjs
 	KORVANE_BIN=$(abspath $(BUILD_DIR))/korvane node e2e/bench/startup-bench.mjs
+	KORVANE_BIN=$(abspath $(BUILD_DIR))/korvane node e2e/bench/find-bench.mjs
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)

@@ -1,35 +1,7 @@
 // The books the benchmarks read: the generated 200-file / 10 MiB book, and a realistic one of 40
 // files / 1.6 MB with Japanese and English prose, lists, tables, a little raw HTML and code
 // blocks of which about a third carry no fence word (so they go to automatic detection).
-
-const BENCH_FILES = 200;
-const BENCH_BYTES_PER_FILE = Math.floor((10 * 1024 * 1024) / BENCH_FILES) - 64; // within 10 MiB
-
-function benchChapter(n) {
-  const parts = [`# 第${n}章 ベンチマーク用の章\n\n`];
-  for (let s = 1; ; s++) {
-    const section = [
-      `## ${n}.${s} 節の見出し\n\n`,
-      `この段落は第${n}章の${s}節です。Korvane は Markdown のフォルダを一冊の本として表示します。`,
-      `The quick brown fox jumps over the lazy dog; **強調**、\`inline code\`、[リンク](https://example.com/${n}/${s})。\n\n`,
-      `- 項目 ${s}-1\n- 項目 ${s}-2 と *斜体*\n- 項目 ${s}-3\n\n`,
-      s % 3 === 0
-        ? `| 列A | 列B | 列C |\n|---|:-:|--:|\n| ${n} | ${s} | 値 |\n| 二行目 | ${s * 2} | 値 |\n\n`
-        : '```ts\n' + `export function section${s}(input: number): string {\n  const label = "第${n}章";\n  return \`\${label} \${input * ${s}}\`;\n}\n` + '```\n\n',
-      `> 引用文 ${n}.${s}: 読みやすさを確かめるための文章です。\n\n`,
-    ].join('');
-    if (Buffer.byteLength(parts.join('') + section) > BENCH_BYTES_PER_FILE) break;
-    parts.push(section);
-  }
-  return parts.join('');
-}
-
-/** { name: content } of the 200-file / 10 MiB benchmark book. */
-export function benchmarkBook() {
-  const files = {};
-  for (let i = 1; i <= BENCH_FILES; i++) files[`chapter-${String(i).padStart(3, '0')}.md`] = benchChapter(i);
-  return files;
-}
+import { benchBookFiles } from '../lib/bench-book.mjs';
 
 // ---- the realistic book ---------------------------------------------------------------------
 
@@ -116,6 +88,6 @@ export function realisticBook() {
 const ONLY = process.env.KORVANE_BENCH_BOOKS?.split(',');
 
 export const BOOKS = [
-  { name: 'benchmark (200 files, 10 MiB)', key: 'benchmark', make: benchmarkBook },
+  { name: 'benchmark (200 files, 10 MiB)', key: 'benchmark', make: benchBookFiles },
   { name: 'realistic (40 files, 1.6 MB)', key: 'realistic', make: realisticBook },
 ].filter((book) => !ONLY || ONLY.includes(book.key));

@@ -27,11 +27,16 @@ function chapter(n) {
   return parts.join('');
 }
 
-/** Writes the benchmark book into `parent`; answers its folder and its size in bytes. */
-export function makeBenchFolder(parent) {
+/** The benchmark book's files: name → text. */
+export function benchBookFiles() {
   const files = {};
   for (let i = 1; i <= BENCH_FILES; i++) files[`chapter-${String(i).padStart(3, '0')}.md`] = chapter(i);
-  const folder = makeFolder(parent, 'bench-book', files);
+  return files;
+}
+
+/** Writes the benchmark book into `parent`; answers its folder and its size in bytes. */
+export function makeBenchFolder(parent) {
+  const folder = makeFolder(parent, 'bench-book', benchBookFiles());
   const total = readdirSync(folder).reduce((sum, f) => sum + statSync(join(folder, f)).size, 0);
   return { folder, total };
 }

@@ -75,8 +75,8 @@ TEST_F(HostRoutes, DeclaresEveryNameThePageMayCall) {
     EXPECT_EQ(routes.names(), (std::vector<std::string>{
                                   "app_docs_dir", "app_exe_dir", "app_quit", "db_get_settings",
                                   "db_save_settings", "md_read_folder", "md_read_manual",
-                                  "platform:app_version", "platform:listen", "platform:message",
-                                  "platform:open_url", "platform:pick_folder", "platform:unlisten",
+                                  "platform:app_version", "platform:fetch_update_manifest",
+                                  "platform:listen", "platform:message", "platform:open_url", "platform:pick_folder", "platform:unlisten",
                                   "platform:update_base_url"}));
 }
 

@@ -2,6 +2,7 @@
 // SVG, or an error block with the message and source. The diagram library is loaded only when a
 // book first holds a diagram, and kept from then on.
 import type { MermaidConfig } from 'mermaid';
+import { errorText } from '../shared/errorText';
 
 /** The two calls the passes make; the loaded library provides both. */
 interface DiagramLibrary {
@@ -51,11 +52,6 @@ async function loadLibrary(): Promise<DiagramLibrary | null> {
   return library;
 }
 
-function messageOf(err: unknown): string {
-  if (err && typeof err === 'object' && 'message' in err && (err as Error).message) return String((err as Error).message);
-  return String(err);
-}
-
 function diagramWrapper(source: string, svg: string): HTMLElement {
   const wrap = document.createElement('div');
   wrap.className = 'kv-mermaid-wrap';
@@ -69,7 +65,7 @@ function errorBlock(source: string, err: unknown): HTMLElement {
   const pre = document.createElement('pre');
   pre.className = 'kv-mermaid-error';
   pre.setAttribute('data-kv-rendered', '1');
-  pre.textContent = `Mermaid render error: ${messageOf(err)}\n\n${source}`;
+  pre.textContent = `Mermaid render error: ${errorText(err)}\n\n${source}`;
   return pre;
 }
 

@@ -40,7 +40,7 @@ import vbnet from 'highlight.js/lib/languages/vbnet';
 import wasm from 'highlight.js/lib/languages/wasm';
 import type { LanguageFn } from 'highlight.js';
 
-export const LANGUAGES: ReadonlyArray<readonly [string, LanguageFn]> = [
+const LANGUAGES: ReadonlyArray<readonly [string, LanguageFn]> = [
   ['xml', xml],
   ['bash', bash],
   ['c', c],

@@ -3,6 +3,7 @@
 // parser, so links there are plain anchors; links in running text get the kv-link classes.
 import { Marked, Parser, setOptions, type Tokens, type Token } from 'marked';
 import { anchorMarkedRules, fastTokenizer } from './marked-fast-paths';
+import { isWebAddress } from '../shared/webAddress';
 import { headingText } from './heading-text';
 import { hljs } from './highlight';
 import { ownIdAttribute } from './own-ids';
@@ -69,14 +70,12 @@ function code(token: Tokens.Code): string {
   );
 }
 
-const EXTERNAL_HREF = /^https?:\/\//i;
-
 function link(token: Tokens.Link): string {
   const href = token.href ?? '';
   const title = token.title ? ` title="${escapeHtml(token.title)}"` : '';
   let attrs: string;
   if (href.startsWith('#')) attrs = 'class="kv-link kv-link-anchor"';
-  else if (EXTERNAL_HREF.test(href)) {
+  else if (isWebAddress(href)) {
     attrs = 'class="kv-link kv-link-external" data-external="1" target="_blank" rel="noreferrer noopener"';
   } else attrs = 'class="kv-link"';
   // Autolinks carry their text literally; everything else is inline markup.

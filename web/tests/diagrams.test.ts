@@ -1,4 +1,17 @@
+import { readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { beforeEach, describe, expect, it, vi, type Mock } from 'vitest';
+
+// The page's background in each look, as the stylesheet sets it; the host paints the window in the
+// dark one before the page exists. Diagrams must be drawn on the same colour.
+const ROOT = join(dirname(fileURLToPath(import.meta.url)), '../..');
+const source = (path: string) => readFileSync(join(ROOT, path), 'utf8');
+const themeCss = source('web/styles/theme.css');
+const cssBackground = (selector: string) =>
+  new RegExp(`${selector} \\{[^}]*--kv-bg: (#[0-9a-f]{6});`).exec(themeCss)?.[1];
+const LIGHT_BACKGROUND = cssBackground(':root');
+const DARK_BACKGROUND = cssBackground('html\\.kv-dark');
 
 // The diagram library, replaced at its import seam; the real drawing is checked in the running
 // program.
@@ -98,14 +111,20 @@ describe('renderDiagrams', () => {
   });
 
   it.each([
-    [true, { theme: 'dark', background: '#212121' }],
-    [false, { theme: 'default', background: '#ffffff' }],
+    [true, { theme: 'dark', background: DARK_BACKGROUND }],
+    [false, { theme: 'default', background: LIGHT_BACKGROUND }],
   ])('initialises strictly with the mode options (dark %s)', async (dark, expected) => {
     const { renderDiagrams } = await fresh();
     await renderDiagrams(book(placeholder('graph TD')), dark);
     const options = lib.initialize.mock.calls[0][0];
     expect(options).toMatchObject({ startOnLoad: false, securityLevel: 'strict', theme: expected.theme });
     expect(options.themeVariables?.background).toBe(expected.background);
+  });
+
+  it('finds the dark background in the stylesheet and the host alike', () => {
+    expect(DARK_BACKGROUND).toMatch(/^#/);
+    expect(LIGHT_BACKGROUND).toMatch(/^#/);
+    expect(source('host/src/lib/app_identity.h')).toContain(`kDarkBackground = "${DARK_BACKGROUND}"`);
   });
 
   it('writes an error block with the message and the source', async () => {

@@ -1,10 +1,11 @@
 // The renderer sends a document through the sanitiser only when it needs it. Whatever path a
 // document takes, the page must get the same DOM as from the plain pipeline (marked with the
-// renderer's rules, then the sanitiser): checked here on a book that holds every construct and on
-// documents written to slip something past the shortcut.
+// renderer's rules, the sanitiser, then the book's picture addresses): checked here on a book
+// that holds every construct and on documents written to slip something past the shortcut.
 import './render-dom-shim';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { renderFile } from '../render';
+import { rewriteBookAddresses } from '../render/book-addresses';
 import { markdownToHtml } from '../render/markdown';
 import { purifier, sanitizeDocument } from '../render/sanitize';
 import { fileIdSlug } from '../render/slug';
@@ -20,7 +21,7 @@ const normalised = (html: string) => {
 function plainPipeline(name: string, content: string): string {
   const slug = fileIdSlug(name);
   const anchor = `<a id="${slug}--__file__" class="kv-file-anchor" aria-hidden="true"></a>`;
-  return anchor + sanitizeDocument(markdownToHtml(content, slug).html);
+  return anchor + rewriteBookAddresses(sanitizeDocument(markdownToHtml(content, slug).html));
 }
 
 const book: Record<string, string> = {
