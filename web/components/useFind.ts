@@ -8,7 +8,7 @@
 // scrolls: only those in and near the view are painted, since the engine's cost of painting
 // highlights grows with their number.
 import { onBeforeUnmount, reactive } from 'vue';
-import { BookText } from '../render/bookText';
+import { BookText, keepsText } from '../render/bookText';
 import { clearMatches, paintMatches } from '../render/findHighlights';
 import { FindSearch, type FindAnchor, type MatchRef } from '../render/findSearch';
 import { rangeInView, revealRange, spansInView } from './findView';
@@ -118,23 +118,34 @@ export function useFind(target: () => FindTarget | null) {
   }
 
   // The article was filled with another book, or a section changed (a diagram was drawn): what
-  // was read from it is dropped and the query is searched again.
+  // was read from it is dropped and the query is searched again. A code block highlighted after
+  // the book was shown keeps its text: the matches stay and are only painted again.
   function onBookChanged(records: MutationRecord[]) {
     if (!book) return;
+    let textChanged = false;
     for (const record of records) {
       if (record.target === book.article) {
         book.reset();
         search = null; // its matches belong to the previous content: start again from the view
+        textChanged = true;
+        continue;
+      }
+      const section = book.sectionOf(record.target);
+      if (section < 0) continue;
+      if (keepsText(record)) {
+        book.forgetNodes(section);
       } else {
-        const section = book.sectionOf(record.target);
-        if (section >= 0) book.invalidate(section);
+        book.invalidate(section);
+        textChanged = true;
       }
     }
-    if (status.active) {
+    if (!status.active) return;
+    if (textChanged) {
       queryChanged = true;
       revealOnBegin = false; // the reader may have scrolled away from the match meanwhile
-      schedule();
     }
+    paintPending = true;
+    schedule();
   }
 
   // The first search would otherwise read the book's text while the user waits for its first

@@ -66,6 +66,12 @@ export class BookText {
     }
   }
 
+  /** Drops only the node map of one section, after its nodes changed but not its text. */
+  forgetNodes(index: number): void {
+    const section = this.sections[index];
+    if (section) section.map = null;
+  }
+
   isRead(index: number): boolean {
     return this.sections[index].text !== null;
   }
@@ -93,6 +99,14 @@ export class BookText {
     range.setEnd(nodes[last], offset + length - starts[last]);
     return range;
   }
+}
+
+/** True for a change that swaps the nodes inside a code block and keeps its text: the language
+ *  detection after a book is shown wraps a block's text in highlighting spans, and nothing else
+ *  changes the inside of a code block. */
+export function keepsText(record: MutationRecord): boolean {
+  const target = record.target;
+  return record.type === 'childList' && target instanceof Element && target.matches('pre.kv-pre > code');
 }
 
 function leftOutElements(root: Element): Element[] {

@@ -39,6 +39,7 @@ import typescript from 'highlight.js/lib/languages/typescript';
 import vbnet from 'highlight.js/lib/languages/vbnet';
 import wasm from 'highlight.js/lib/languages/wasm';
 import type { LanguageFn } from 'highlight.js';
+import { escapeHtml } from './slug';
 
 const LANGUAGES: ReadonlyArray<readonly [string, LanguageFn]> = [
   ['xml', xml],
@@ -82,3 +83,14 @@ const LANGUAGES: ReadonlyArray<readonly [string, LanguageFn]> = [
 for (const [name, language] of LANGUAGES) hljs.registerLanguage(name, language);
 
 export { hljs };
+
+/** A block's HTML by automatic detection over every language; its escaped text when the
+ *  highlighter fails. */
+export function highlightDetected(text: string): string {
+  try {
+    return hljs.highlightAuto(text).value;
+  } catch {
+    return escapeHtml(text);
+  }
+}
+

@@ -5,7 +5,8 @@ import { Marked, Parser, setOptions, type Tokens, type Token } from 'marked';
 import { anchorMarkedRules, fastTokenizer } from './marked-fast-paths';
 import { isWebAddress } from '../shared/webAddress';
 import { headingText } from './heading-text';
-import { hljs } from './highlight';
+import { detectionMarkAttribute } from './detection-mark';
+import { highlightDetected, hljs } from './highlight';
 import { ownIdAttribute } from './own-ids';
 import { escapeHtml, fileAnchorId, slugify } from './slug';
 import type { HeadingEntry } from './types';
@@ -17,11 +18,17 @@ const MARKED_OPTIONS = { gfm: true, breaks: false } as const;
 setOptions(MARKED_OPTIONS);
 anchorMarkedRules();
 
-/** Heading state of the file being parsed; parsing is synchronous, so one slot suffices. */
+/** When code blocks without a known fence word are highlighted: "later" writes their text
+ *  escaped and marked, for the pass after the book is shown (detection tries every language and
+ *  costs far more than parsing); "now" detects while parsing. Both end in the same markup. */
+export type Detection = 'now' | 'later';
+
+/** State of the file being parsed; parsing is synchronous, so one slot suffices. */
 interface FileContext {
   fileSlug: string;
   ids: UniqueIds;
   headings: HeadingEntry[];
+  detection: Detection;
 }
 let current: FileContext | null = null;
 
@@ -43,17 +50,18 @@ function heading(token: Tokens.Heading): string {
 
 const FIRST_WORD = /^\S*/;
 
-/** Highlighted HTML and the word that stays as the label ("" after automatic detection). */
-function highlightCode(text: string, word: string): { html: string; word: string } {
+/** Highlighted HTML and the word that stays as the label ("" after automatic detection); the
+ *  extra attributes of the code element. */
+function highlightCode(text: string, word: string, detection: Detection): { html: string; word: string; mark: string } {
   try {
     if (word && hljs.getLanguage(word)) {
-      return { html: hljs.highlight(text, { language: word, ignoreIllegals: true }).value, word };
+      return { html: hljs.highlight(text, { language: word, ignoreIllegals: true }).value, word, mark: '' };
     }
-    word = '';
-    return { html: hljs.highlightAuto(text).value, word };
   } catch {
-    return { html: escapeHtml(text), word };
+    return { html: escapeHtml(text), word, mark: '' };
   }
+  if (detection === 'later') return { html: escapeHtml(text), word: '', mark: detectionMarkAttribute() };
+  return { html: highlightDetected(text), word: '', mark: '' };
 }
 
 function code(token: Tokens.Code): string {
@@ -62,11 +70,11 @@ function code(token: Tokens.Code): string {
   if (word === 'mermaid') {
     return `<pre class="mermaid kv-mermaid" data-kv-mermaid="1">${escapeHtml(text)}</pre>\n`;
   }
-  const result = highlightCode(text, word);
+  const result = highlightCode(text, word, current!.detection);
   const label = result.word ? `<div class="kv-code-lang">${escapeHtml(result.word)}</div>` : '';
   return (
     `<div class="kv-code-wrap">${label}<pre class="kv-pre">` +
-    `<code class="hljs language-${escapeHtml(result.word)}">${result.html}</code></pre></div>\n`
+    `<code class="hljs language-${escapeHtml(result.word)}"${result.mark}>${result.html}</code></pre></div>\n`
   );
 }
 
@@ -139,8 +147,8 @@ function hasRawHtml(tokens: Token[]): boolean {
 /** Parses one document; the headings are collected in order with ids unique within the file and
  *  different from the file's anchor id (a heading "__file__" gets "-2"). Runs without a DOM, so
  *  a render worker can run it too. */
-export function markdownToHtml(content: string, fileSlug: string): ParsedDocument {
-  const ctx: FileContext = { fileSlug, ids: new UniqueIds(), headings: [] };
+export function markdownToHtml(content: string, fileSlug: string, detection: Detection = 'later'): ParsedDocument {
+  const ctx: FileContext = { fileSlug, ids: new UniqueIds(), headings: [], detection };
   ctx.ids.reserve(fileAnchorId(fileSlug));
   const outer = current;
   current = ctx;

@@ -1,6 +1,8 @@
-// A render worker: parses and highlights documents off the page's thread. It needs no DOM; the
-// page sanitises and shows what it sends back. A document the parser cannot take (its stack
-// overflows) comes back as failed; one that takes too long is stopped by the page.
+// A render worker: parses and highlights documents, and detects the language of code blocks
+// without a known fence word, off the page's thread. It needs no DOM; the page sanitises and
+// shows what it sends back. A document the parser cannot take (its stack overflows) comes back as
+// failed; one that takes too long is stopped by the page.
+import { highlightDetected } from './highlight';
 import { markdownToHtml } from './markdown';
 import { adoptOwnIdMark } from './own-ids';
 import type { WorkerReply, WorkerRequest } from './worker-messages';
@@ -17,6 +19,7 @@ export function answer(request: WorkerRequest): WorkerReply | null {
     return null;
   }
   try {
+    if (request.kind === 'detect') return { kind: 'detected', id: request.id, html: highlightDetected(request.text) };
     return { kind: 'parsed', id: request.id, parsed: markdownToHtml(request.content, request.slug) };
   } catch {
     return { kind: 'failed', id: request.id };

@@ -1,10 +1,11 @@
 // Renders documents in Web Workers: parsing and highlighting use the machine's other core while
 // the page's thread sanitises, inserts and stays responsive. A document that a worker has not
 // finished after FILE_TIME_LIMIT_MS is given up: the worker is stopped (a renderer on the page's
-// thread could not be) and a fresh one takes the next document.
+// thread could not be) and a fresh one takes the next document. The same workers detect the
+// languages of code blocks after a book is shown.
 import type { ParsedDocument } from './markdown';
 import { ownIdMark } from './own-ids';
-import type { WorkerReply, WorkerRequest } from './worker-messages';
+import type { TaskReply, WorkerReply, WorkerRequest, WorkerTask } from './worker-messages';
 
 export const FILE_TIME_LIMIT_MS = 15_000;
 
@@ -34,24 +35,42 @@ export function workerCount(): number {
   return Math.max(1, Math.min(2, navigator.hardwareConcurrency || 2));
 }
 
-/** Renders every job, calling `onResult` once per job as results come in (in any order). */
-export function renderInWorkers(
-  jobs: RenderJob[],
-  onResult: (index: number, result: JobResult) => void,
-  { createWorker = createRenderWorker, workers = workerCount(), timeLimitMs = FILE_TIME_LIMIT_MS } = {},
+export interface PoolOptions {
+  createWorker?: WorkerFactory;
+  workers?: number;
+  timeLimitMs?: number;
+  /** Aborting stops every worker at once; no result is reported after that. */
+  signal?: AbortSignal;
+}
+
+/** Runs every task, calling `onReply` once per task as replies come in (in any order): the
+ *  worker's reply, a failed reply for a task given up, or null for a task no worker could start
+ *  on. */
+export function runInWorkers(
+  tasks: WorkerTask[],
+  onReply: (index: number, reply: TaskReply | null) => void,
+  { createWorker = createRenderWorker, workers = workerCount(), timeLimitMs = FILE_TIME_LIMIT_MS, signal }: PoolOptions = {},
 ): Promise<void> {
   return new Promise((resolve) => {
     let next = 0;
-    let pending = jobs.length;
+    let pending = tasks.length;
     let alive = 0;
-    if (pending === 0) return resolve();
+    const stops = new Set<() => void>();
+    if (pending === 0 || signal?.aborted) return resolve();
+    signal?.addEventListener('abort', () => {
+      for (const stop of stops) stop();
+      stops.clear();
+      resolve();
+    }, { once: true });
 
-    const settle = (index: number, result: JobResult) => {
-      onResult(index, result);
+    const settle = (index: number, reply: TaskReply | null) => {
+      if (signal?.aborted) return;
+      onReply(index, reply);
       if (--pending === 0) resolve();
     };
 
     function start(): void {
+      if (signal?.aborted) return;
       let worker: WorkerLike;
       try {
         worker = createWorker();
@@ -62,23 +81,27 @@ export function renderInWorkers(
       let ready = false;
       let current = -1;
       let timer: ReturnType<typeof setTimeout> | undefined;
+      const stop = () => {
+        clearTimeout(timer);
+        worker.terminate();
+      };
+      stops.add(stop);
+      const retire = () => {
+        stops.delete(stop);
+        stop();
+        alive--;
+      };
 
       const takeNext = () => {
-        current = next < jobs.length ? next++ : -1;
-        if (current < 0) {
-          worker.terminate();
-          alive--;
-          return;
-        }
-        const { slug, content } = jobs[current];
-        worker.postMessage({ kind: 'render', id: current, slug, content });
+        current = next < tasks.length ? next++ : -1;
+        if (current < 0) return retire();
+        worker.postMessage({ ...tasks[current], id: current });
         timer = setTimeout(() => {
-          worker.terminate();
-          alive--;
+          retire();
           const given = current;
           current = -1;
           start();
-          settle(given, 'failed');
+          settle(given, { kind: 'failed', id: given });
         }, timeLimitMs);
       };
 
@@ -91,32 +114,40 @@ export function renderInWorkers(
         clearTimeout(timer);
         const done = current;
         takeNext();
-        settle(done, data.kind === 'parsed' ? data.parsed : 'failed');
+        settle(done, data);
       };
       worker.onerror = () => {
-        clearTimeout(timer);
-        worker.terminate();
-        alive--;
+        retire();
         const given = current;
         current = -1;
         if (!ready) {
-          // The worker never started (its script could not be loaded): hand its document back.
+          // The worker never started (its script could not be loaded): hand its task back.
           if (given >= 0) settle(given, null);
           return lost();
         }
-        if (given >= 0) settle(given, 'failed');
+        if (given >= 0) settle(given, { kind: 'failed', id: given });
         start();
       };
       worker.postMessage({ kind: 'mark', mark: ownIdMark() });
       takeNext();
     }
 
-    // When no worker runs any more, the documents left are given back for the page to render.
+    // When no worker runs any more, the tasks left are given back for the page to do.
     function lost(): void {
       if (alive > 0) return;
-      while (next < jobs.length) settle(next++, null);
+      while (next < tasks.length) settle(next++, null);
     }
 
-    for (let i = 0; i < Math.min(workers, jobs.length); i++) start();
+    for (let i = 0; i < Math.min(workers, tasks.length); i++) start();
   });
+}
+
+/** Renders every job, calling `onResult` once per job as results come in (in any order). */
+export function renderInWorkers(
+  jobs: RenderJob[],
+  onResult: (index: number, result: JobResult) => void,
+  options: PoolOptions = {},
+): Promise<void> {
+  const tasks = jobs.map(({ slug, content }): WorkerTask => ({ kind: 'render', slug, content }));
+  return runInWorkers(tasks, (index, reply) => onResult(index, reply && (reply.kind === 'parsed' ? reply.parsed : 'failed')), options);
 }

@@ -2,6 +2,7 @@
 // print. Every load goes through one path: read through the client, show the failure or check
 // the host's record, render it and make it the shown book.
 import { renderFiles } from '../render';
+import { finishDetection } from '../render/detection-pass';
 import { currentApi, type LoadResult } from './api';
 import type { BookRecord } from './bookRecord';
 import { saveSettingsRemote, store, type BookSource } from './store';
@@ -138,7 +139,9 @@ export async function restoreLastFolder(): Promise<void> {
   });
 }
 
-/** The web view's print dialog; the print styles decide what goes on paper. */
+/** The web view's print dialog, with every code block highlighted first; the print styles
+ *  decide what goes on paper. */
 export function printBook(): void {
+  finishDetection();
   window.print();
 }

@@ -1,0 +1,160 @@
+// Language detection after the book is shown. Automatic detection tries every language on a
+// block and costs several times more than parsing the whole book, so the renderer writes blocks
+// without a known fence word as their escaped text (see detection-mark.ts) and this pass fills in
+// the highlighted markup afterwards: the blocks on screen first, then the rest. Detection runs in
+// the render workers; the page only swaps the results in, a few blocks per frame. Where no worker
+// can run, the page detects in idle slices itself. Either way each block ends with exactly the
+// markup that detection while parsing gives. Printing finishes the pass at once.
+import { DETECTION_ATTR, pendingDetectionSelector } from './detection-mark';
+import { highlightDetected } from './highlight';
+import { runInWorkers, type PoolOptions } from './worker-pool';
+
+/** Longest stretch of page-thread work at a time. */
+const SLICE_MS = 8;
+/** A block a worker has not finished by then keeps its plain text (as when detection fails). */
+export const BLOCK_TIME_LIMIT_MS = 10_000;
+/** Performance mark set when a pass has highlighted every block of its book. */
+export const DETECTION_DONE_MARK = 'kv-detect:done';
+
+interface Pass {
+  controller: AbortController;
+  /** Results waiting for the next frame: the block, and its markup (null: keep the text). */
+  results: Array<[HTMLElement, string | null]>;
+  frame: number;
+}
+
+let current: Pass | null = null;
+
+/** Puts a block's highlighted markup in place and removes its mark; null keeps the escaped text. */
+function fill(code: HTMLElement, html: string | null): void {
+  if (!code.hasAttribute(DETECTION_ATTR)) return;
+  if (html !== null) code.innerHTML = html;
+  code.removeAttribute(DETECTION_ATTR);
+}
+
+/** Pending blocks in `root`, those in the window's view first, each group in document order. */
+function pendingInViewFirst(root: ParentNode): HTMLElement[] {
+  const blocks = Array.from(root.querySelectorAll<HTMLElement>(pendingDetectionSelector()));
+  const bottom = window.innerHeight;
+  const inView: HTMLElement[] = [];
+  const later: HTMLElement[] = [];
+  for (const block of blocks) {
+    const rect = block.getBoundingClientRect();
+    (rect.bottom >= 0 && rect.top <= bottom ? inView : later).push(block);
+  }
+  return inView.concat(later);
+}
+
+const timeUp = (started: number) => performance.now() - started >= SLICE_MS;
+
+function nextFrame(pass: Pass, callback: () => void): void {
+  pass.frame = requestAnimationFrame(() => {
+    pass.frame = 0;
+    callback();
+  });
+}
+
+/** Swaps the waiting results in, a slice per frame; resolves when none is left. */
+function flush(pass: Pass): Promise<void> {
+  return new Promise((resolve) => {
+    pass.controller.signal.addEventListener('abort', () => resolve(), { once: true });
+    const step = () => {
+      if (pass.controller.signal.aborted) return resolve();
+      const started = performance.now();
+      while (pass.results.length > 0 && !timeUp(started)) {
+        const [code, html] = pass.results.shift()!;
+        fill(code, html);
+      }
+      if (pass.results.length > 0) nextFrame(pass, step);
+      else resolve();
+    };
+    nextFrame(pass, step);
+  });
+}
+
+function idle(callback: (deadline: () => boolean) => void): void {
+  if (typeof requestIdleCallback === 'function') {
+    requestIdleCallback((deadline) => {
+      const started = performance.now();
+      callback(() => deadline.timeRemaining() <= 0 || timeUp(started));
+    });
+  } else {
+    setTimeout(() => {
+      const started = performance.now();
+      callback(() => timeUp(started));
+    }, 0);
+  }
+}
+
+/** Detects on the page's thread, in idle slices, the blocks no worker could take. */
+function detectOnPage(pass: Pass, blocks: HTMLElement[]): Promise<void> {
+  return new Promise((resolve) => {
+    let next = 0;
+    const slice = (over: () => boolean) => {
+      if (pass.controller.signal.aborted) return resolve();
+      // At least one block per slice, so a long block cannot hold the pass up for ever.
+      do {
+        const block = blocks[next++];
+        fill(block, highlightDetected(block.textContent ?? ''));
+      } while (next < blocks.length && !over());
+      if (next < blocks.length) idle(slice);
+      else resolve();
+    };
+    if (blocks.length > 0) idle(slice);
+    else resolve();
+  });
+}
+
+/** Stops the running pass, if any; its blocks keep their text until printing or a new pass. */
+export function cancelDetection(): void {
+  if (!current) return;
+  current.controller.abort();
+  if (current.frame) cancelAnimationFrame(current.frame);
+  current = null;
+}
+
+/** Highlights the pending blocks of `root`, replacing the pass of the previous book. Resolves
+ *  when every block is done, or when the pass is cancelled. */
+export async function startDetection(root: HTMLElement, pool: PoolOptions = {}): Promise<void> {
+  cancelDetection();
+  performance.clearMarks?.(DETECTION_DONE_MARK);
+  const blocks = pendingInViewFirst(root);
+  if (blocks.length === 0) return;
+  const pass: Pass = { controller: new AbortController(), results: [], frame: 0 };
+  current = pass;
+  const { signal } = pass.controller;
+
+  const leftOver: HTMLElement[] = [];
+  let flushing: Promise<void> = Promise.resolve();
+  const queue = (block: HTMLElement, html: string | null) => {
+    pass.results.push([block, html]);
+    if (pass.results.length === 1 && !pass.frame) flushing = flush(pass);
+  };
+  if (typeof Worker === 'function' || pool.createWorker) {
+    const tasks = blocks.map((block) => ({ kind: 'detect' as const, text: block.textContent ?? '' }));
+    await runInWorkers(tasks, (index, reply) => {
+      if (reply === null) leftOver.push(blocks[index]);
+      else queue(blocks[index], reply.kind === 'detected' ? reply.html : null);
+    }, { timeLimitMs: BLOCK_TIME_LIMIT_MS, ...pool, signal });
+  } else {
+    leftOver.push(...blocks);
+  }
+  await detectOnPage(pass, leftOver);
+  await flushing;
+  if (signal.aborted) return;
+  current = null;
+  performance.mark?.(DETECTION_DONE_MARK);
+}
+
+/** Highlights every block still waiting, at once (before printing). */
+export function finishDetection(): void {
+  const pass = current;
+  cancelDetection();
+  for (const [code, html] of pass?.results ?? []) fill(code, html);
+  for (const block of Array.from(document.querySelectorAll<HTMLElement>(pendingDetectionSelector()))) {
+    fill(block, highlightDetected(block.textContent ?? ''));
+  }
+}
+
+// However printing starts, it prints every block highlighted.
+if (typeof window !== 'undefined') window.addEventListener('beforeprint', finishDetection);
