@@ -1,7 +1,8 @@
 // The renderer's stages in the web view's own engine, per book: marked alone (untouched), the
 // renderer on the page's thread split into marked with its rules, highlighting of named and of
 // detected languages and sanitising, renderFiles as the page runs it (large files in render
-// workers), and inserting + laying out + painting the finished HTML with the program's stylesheet. The page
+// workers), inserting + laying out + painting the finished HTML with the program's stylesheet,
+// and the language detection after the book is shown (code blocks without a known fence word). The page
 // (web/bench/engine) runs in the bare WebKitGTK window of static_floor.cpp, served from 127.0.0.1.
 //
 // Usage: node e2e/bench/engine-bench.mjs   (after `make build`, which makes the stylesheet)
@@ -112,10 +113,13 @@ export function printEngineFigures(all) {
       ['renderer on the page thread', s(f.inThreadMs), '100%'],
       ['  marked + the renderer\'s rules, ids', s(f.markedAndRulesMs), pct(f.markedAndRulesMs, f.inThreadMs)],
       [`  highlighting named (${f.namedBlocks} blocks)`, s(f.namedMs), pct(f.namedMs, f.inThreadMs)],
-      [`  highlighting detected (${f.detectedBlocks} blocks)`, s(f.detectedMs), pct(f.detectedMs, f.inThreadMs)],
+      [`  highlighting detected while parsing (${f.detectedBlocks} blocks)`, s(f.detectedMs), pct(f.detectedMs, f.inThreadMs)],
       [`  sanitising (${f.sanitisedFiles} of ${BOOKS.length && Object.keys(book.make()).length} files need it)`, s(f.sanitiseMs), pct(f.sanitiseMs, f.inThreadMs)],
       ['renderFiles as the page runs it (files over 64 KiB in workers)', s(f.workersMs), ''],
-      [`insert + layout + paint (${f.elements} elements, ${f.highlightSpans} in code)`, s(f.insertMs), ''],
+      [`insert + layout + paint (${f.elements} elements, ${f.plainSpans} spans in code)`, s(f.insertMs), ''],
+      [`detection after showing (${f.deferredBlocks} blocks) if done on the page thread`, s(f.detectInThreadMs), ''],
+      [`detection pass as the page runs it (render workers; ${f.highlightSpans} spans in code after)`, s(f.detectPassMs), ''],
+      ['  longest frame meanwhile', `${Math.round(f.longestFrameMs)} ms`, ''],
     ];
     const width = Math.max(...rows.map((r) => r[0].length));
     for (const [name, value, share] of rows) console.log(`  ${name.padEnd(width)}  ${value.padStart(9)}  ${share.padStart(5)}`);

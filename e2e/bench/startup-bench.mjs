@@ -121,7 +121,8 @@ async function runProgram(display, folder, count, { keep = false } = {}) {
       const t0 = performance.now();
       window.__korvaneHostEvent('menu:open-folder', null);
       (${whenShown})(count, t0, done);`, count).catch(() => null); // not shown within the limit
-    const result = { firstPaint: paint - app.startedAt(), load, memory: memory(app.pid) };
+    const detection = load === null ? null : await detectionPass(app);
+    const result = { firstPaint: paint - app.startedAt(), load, detection, memory: memory(app.pid) };
     if (keep) return { ...result, run };
     await close(run);
     return result;
@@ -129,6 +130,24 @@ async function runProgram(display, folder, count, { keep = false } = {}) {
     await close(run);
     throw err;
   }
+}
+
+/** After the book is shown: how long until every code block without a fence word is highlighted,
+ *  and the longest frame of the page meanwhile. */
+async function detectionPass(app) {
+  return app.driver.executeAsyncScript(`const done = arguments[0];
+    const pending = () => document.querySelectorAll('.kv-book code[data-kv-detect]').length;
+    const blocks = pending();
+    const t0 = performance.now();
+    let last = t0;
+    let longest = 0;
+    const check = (t) => {
+      longest = Math.max(longest, t - last);
+      last = t;
+      if (pending() > 0) requestAnimationFrame(check);
+      else done({ blocks, ms: performance.now() - t0, longest });
+    };
+    requestAnimationFrame(check);`);
 }
 
 /** The floor: the finished article inserted into a fresh program's empty book view. */
@@ -177,8 +196,11 @@ async function interaction(app) {
     })();`);
 }
 
-/** The article as the program shows it, for the floor. */
-const articleOf = (app) => app.script("return document.querySelector('.kv-book-inner').innerHTML");
+/** The article as the program shows it once every code block is highlighted, for the floor. */
+async function articleOf(app) {
+  await app.waitScript("return !document.querySelector('.kv-book code[data-kv-detect]')", 'every code block highlighted', { timeout: LOAD_LIMIT_MS });
+  return app.script("return document.querySelector('.kv-book-inner').innerHTML");
+}
 
 // ---- main -------------------------------------------------------------------------------------
 
@@ -229,6 +251,11 @@ try {
     const f = median(floor);
     rows.push([`book shown: ${book.name}`, loadFigure(program.map((r) => r.load)), ms(f),
       Number.isFinite(p / f) ? `${(p / f).toFixed(2)}x` : '']);
+    const passes = program.map((r) => r.detection).filter(Boolean);
+    if (passes.length > 0) {
+      rows.push([`  then all ${passes[0].blocks} unlabelled code blocks highlighted after`, ms(median(passes.map((d) => d.ms))), '', '']);
+      rows.push(['  longest frame meanwhile', ms(median(passes.map((d) => d.longest))), '', '']);
+    }
     if (book.key === 'benchmark') {
       rows.push(['RSS host process after load', mb(median(program.map((r) => r.memory.host))), '', '']);
       rows.push(['RSS web process after load', mb(median(program.map((r) => r.memory.web))), '', '']);

@@ -106,7 +106,7 @@ export class BookText {
  *  changes the inside of a code block. */
 export function keepsText(record: MutationRecord): boolean {
   const target = record.target;
-  return record.type === 'childList' && target instanceof Element && target.matches('pre.kv-pre > code');
+  return record.type === 'childList' && target instanceof Element && target.closest('pre.kv-pre > code') !== null;
 }
 
 function leftOutElements(root: Element): Element[] {

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { nextTick } from 'vue';
 import FindBar from '../components/FindBar.vue';
 import { renderFile } from '../render';
+import { finishDetection } from '../render/detection-pass';
 import { store } from '../store';
 import { resetStore } from './app-helpers';
 
@@ -203,6 +204,22 @@ describe('the find bar', () => {
     await settle();
     expect(wrapper.find('.kv-find').exists()).toBe(true);
     expect([count(), paintedCurrent()]).toEqual([shown, [match]]);
+  });
+
+  it('keeps its matches when a code block is highlighted after the book is shown, and paints them in the new text', async () => {
+    await wrapper.vm.show();
+    await type('fox');
+    await settle();
+    await key('Enter');
+    await key('Enter');
+    expect([count(), paintedCurrent()]).toEqual(['3 / 3', ['FOX']]);
+    const code = article.querySelector('pre.kv-pre > code')!;
+    finishDetection();
+    await settle();
+    expect(code.querySelector('span')).not.toBeNull();
+    expect([searched, count(), paintedCurrent()]).toEqual([['fox'], '3 / 3', ['FOX']]);
+    const current = [...registry.get('kv-find-current')!][0];
+    expect(code.contains(current.startContainer)).toBe(true);
   });
 
   it('empties the field when another book is shown and keeps the bar open', async () => {

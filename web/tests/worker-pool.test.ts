@@ -3,41 +3,8 @@
 // and its worker replaced, and documents no worker could start on are handed back to the page.
 import { describe, expect, it, vi } from 'vitest';
 import { answer } from '../render/render-worker';
-import type { WorkerReply, WorkerRequest } from '../render/worker-messages';
-import { renderInWorkers, type JobResult, type WorkerLike } from '../render/worker-pool';
-
-const HANG = 'hang forever';
-const CRASH = 'crash the worker';
-
-class FakeWorker implements WorkerLike {
-  static started = 0;
-  static terminated = 0;
-  static rendered: string[] = [];
-  onmessage: ((event: MessageEvent<WorkerReply>) => void) | null = null;
-  onerror: ((event: Event) => void) | null = null;
-  private stopped = false;
-  constructor(readonly broken = false) {
-    FakeWorker.started++;
-    setTimeout(() => (broken ? this.onerror?.(new Event('error')) : this.reply({ kind: 'ready' })));
-  }
-  postMessage(request: WorkerRequest): void {
-    if (this.broken || (request.kind === 'render' && request.content === HANG)) return;
-    if (request.kind === 'render' && request.content === CRASH) {
-      setTimeout(() => !this.stopped && this.onerror?.(new Event('error')));
-      return;
-    }
-    if (request.kind === 'render') FakeWorker.rendered.push(request.slug);
-    const reply = answer(request);
-    if (reply) setTimeout(() => this.reply(reply));
-  }
-  terminate(): void {
-    if (!this.stopped) FakeWorker.terminated++;
-    this.stopped = true;
-  }
-  private reply(data: WorkerReply) {
-    if (!this.stopped) this.onmessage?.({ data } as MessageEvent<WorkerReply>);
-  }
-}
+import { renderInWorkers, type JobResult } from '../render/worker-pool';
+import { CRASH, FakeWorker, HANG } from './fake-worker';
 
 async function run(contents: string[], createWorker = () => new FakeWorker()) {
   FakeWorker.started = FakeWorker.terminated = 0;

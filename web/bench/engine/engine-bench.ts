@@ -2,8 +2,8 @@
 // window (e2e/bench/engine-bench.mjs serves it, the book and the program's stylesheet). With
 // "?stage=marked" it times marked alone, untouched (the renderer, once loaded, changes marked's
 // rules for the whole page, so it must not be loaded then). Otherwise it times the renderer on the
-// page's thread with each stage measured, the renderer as the page runs it (render workers), and
-// inserting, laying out and painting the result. Figures are posted back to the server.
+// page's thread with each stage measured, the renderer as the page runs it (render workers),
+// inserting, laying out and painting the result, and the language detection that follows. Figures are posted back to the server.
 import type { BookFile } from '../../render/types';
 
 interface Figures {
@@ -71,6 +71,29 @@ async function pipeline(files: BookFile[]): Promise<Figures> {
   await frames();
   const insertMs = now() - start;
   const elements = article.getElementsByTagName('*').length;
+  const plainSpans = article.querySelectorAll('pre code span').length;
+
+  // Language detection, which the page does after the book is shown: first its cost on this
+  // thread, then the pass as the page runs it (render workers), with the longest frame meanwhile.
+  const { startDetection } = await import('../../render/detection-pass');
+  const { pendingDetectionSelector } = await import('../../render/detection-mark');
+  const pending = Array.from(article.querySelectorAll(pendingDetectionSelector()), (code) => code.textContent ?? '');
+  start = now();
+  for (const text of pending) hljs.highlightAuto(text);
+  const detectInThreadMs = now() - start;
+  let longestFrameMs = 0;
+  let watching = true;
+  let last = now();
+  const watch = (t: number) => {
+    longestFrameMs = Math.max(longestFrameMs, t - last);
+    last = t;
+    if (watching) requestAnimationFrame(watch);
+  };
+  requestAnimationFrame(watch);
+  start = now();
+  await startDetection(article as HTMLElement);
+  const detectPassMs = now() - start;
+  watching = false;
   const highlightSpans = article.querySelectorAll('pre code span').length;
 
   return {
@@ -85,6 +108,11 @@ async function pipeline(files: BookFile[]): Promise<Figures> {
     markedAndRulesMs: inThreadMs - named.ms - detected.ms - sanitised.ms,
     workersMs,
     insertMs,
+    plainSpans,
+    deferredBlocks: pending.length,
+    detectInThreadMs,
+    detectPassMs,
+    longestFrameMs,
     elements,
     highlightSpans,
     htmlBytes: html.length,

@@ -1,0 +1,40 @@
+// A render worker for tests: it answers through the real worker code in this thread, after a
+// turn of the event loop as a worker would. A task of HANG is never answered, one of CRASH
+// fails the worker; a broken one fails before it is ready (its script could not be loaded).
+import { answer } from '../render/render-worker';
+import type { WorkerReply, WorkerRequest } from '../render/worker-messages';
+import type { WorkerLike } from '../render/worker-pool';
+
+export const HANG = 'hang forever';
+export const CRASH = 'crash the worker';
+
+export class FakeWorker implements WorkerLike {
+  static started = 0;
+  static terminated = 0;
+  static rendered: string[] = [];
+  onmessage: ((event: MessageEvent<WorkerReply>) => void) | null = null;
+  onerror: ((event: Event) => void) | null = null;
+  private stopped = false;
+  constructor(readonly broken = false) {
+    FakeWorker.started++;
+    setTimeout(() => (broken ? this.onerror?.(new Event('error')) : this.reply({ kind: 'ready' })));
+  }
+  postMessage(request: WorkerRequest): void {
+    const body = request.kind === 'render' ? request.content : request.kind === 'detect' ? request.text : '';
+    if (this.broken || body === HANG) return;
+    if (body === CRASH) {
+      setTimeout(() => !this.stopped && this.onerror?.(new Event('error')));
+      return;
+    }
+    if (request.kind === 'render') FakeWorker.rendered.push(request.slug);
+    const reply = answer(request);
+    if (reply) setTimeout(() => this.reply(reply));
+  }
+  terminate(): void {
+    if (!this.stopped) FakeWorker.terminated++;
+    this.stopped = true;
+  }
+  private reply(data: WorkerReply) {
+    if (!this.stopped) this.onmessage?.({ data } as MessageEvent<WorkerReply>);
+  }
+}
