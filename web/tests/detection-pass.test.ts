@@ -3,16 +3,12 @@
 // printing finishes the pass first, and a new book stops the pass of the previous one.
 import './render-dom-shim';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { renderFile } from '../render';
-import { rewriteBookAddresses } from '../render/book-addresses';
 import { pendingDetectionSelector } from '../render/detection-mark';
 import { cancelDetection, startDetection } from '../render/detection-pass';
-import { markdownToHtml } from '../render/markdown';
-import { sanitizeDocument } from '../render/sanitize';
-import { fileIdSlug } from '../render/slug';
 import { printBook } from '../store';
 import { FakeWorker, HANG } from './fake-worker';
 import { book } from './fixture-book';
+import { normalised, plainPipeline, shownArticle as shown } from './render-helpers';
 
 afterEach(() => {
   cancelDetection();
@@ -20,33 +16,11 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-/** The book as the page once rendered it: every language detected while parsing, all sanitised. */
-function detectedWhileParsing(files: Record<string, string>): string {
-  return Object.entries(files)
-    .map(([name, content]) => {
-      const slug = fileIdSlug(name);
-      const anchor = `<a id="${slug}--__file__" class="kv-file-anchor" aria-hidden="true"></a>`;
-      const html = anchor + rewriteBookAddresses(sanitizeDocument(markdownToHtml(content, slug, 'now').html));
-      return `<section class="kv-file">${html}</section>`;
-    })
+/** The book as the page once rendered it: every language detected while parsing. */
+const detectedWhileParsing = (files: Record<string, string>) =>
+  Object.entries(files)
+    .map(([name, content]) => `<section class="kv-file">${plainPipeline(name, content, 'now')}</section>`)
     .join('\n');
-}
-
-/** The book as the page shows it now: rendered, then put into an article in the document. */
-function shown(files: Record<string, string>): HTMLElement {
-  const article = document.createElement('article');
-  article.innerHTML = Object.entries(files)
-    .map(([name, content]) => `<section class="kv-file">${renderFile({ name, content }).html}</section>`)
-    .join('\n');
-  document.body.append(article);
-  return article;
-}
-
-const normalised = (html: string) => {
-  const div = document.createElement('div');
-  div.innerHTML = html;
-  return div.innerHTML;
-};
 const pending = (root: ParentNode) => root.querySelectorAll(pendingDetectionSelector()).length;
 const workers = { createWorker: () => new FakeWorker(), workers: 2 };
 

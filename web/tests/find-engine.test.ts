@@ -4,16 +4,7 @@ import { renderFile } from '../render';
 import { BookText } from '../render/bookText';
 import { FindSearch } from '../render/findSearch';
 import { foldCase, occurrences } from '../render/findText';
-
-/** The book as the book view shows it: one section per file inside the article. */
-function article(files: Record<string, string>): HTMLElement {
-  const el = document.createElement('article');
-  el.innerHTML = Object.entries(files)
-    .map(([name, content]) => `<section class="kv-file">${renderFile({ name, content }).html}</section>`)
-    .join('\n');
-  document.body.append(el);
-  return el;
-}
+import { shownArticle } from './render-helpers';
 
 afterEach(() => {
   document.body.innerHTML = '';
@@ -44,7 +35,7 @@ describe('case folding and occurrences', () => {
 describe('the book text', () => {
   it('leaves out heading anchors and code labels and maps matches back to the text nodes', () => {
     const book = new BookText(
-      article({
+      shownArticle({
         'a.md': [
           '# Title One',
           '',
@@ -82,7 +73,7 @@ describe('the book text', () => {
   });
 
   it('reads a section again after it was invalidated, and all sections after a reset', () => {
-    const el = article({ 'a.md': 'old text', 'b.md': 'more' });
+    const el = shownArticle({ 'a.md': 'old text', 'b.md': 'more' });
     const book = new BookText(el);
     const text = () => book.text(0).trim();
     expect(text()).toBe('old text');
@@ -107,13 +98,13 @@ describe('a search through the book', () => {
     ['from a file without matches', { section: 1, offset: 0 }, 3],
     ['from past the last match: wraps round to the first', { section: 2, offset: 8 }, 1],
   ])('starts at the first match on %s', (_, anchor, ordinal) => {
-    const search = new FindSearch(new BookText(article(files)), 'FOX', anchor);
+    const search = new FindSearch(new BookText(shownArticle(files)), 'FOX', anchor);
     search.step();
     expect([search.ordinal(), search.total]).toEqual([ordinal, 3]);
   });
 
   it('steps forward and back, wrapping round both ends of the book', () => {
-    const search = new FindSearch(new BookText(article(files)), 'fox');
+    const search = new FindSearch(new BookText(shownArticle(files)), 'fox');
     search.step();
     const ordinals = [1];
     for (const direction of [1, 1, 1, -1, -1, -1] as const) {
@@ -124,7 +115,7 @@ describe('a search through the book', () => {
   });
 
   it('gives the same answer when searched one section at a time', () => {
-    const book = new BookText(article(files));
+    const book = new BookText(shownArticle(files));
     const search = new FindSearch(book, 'fox', { section: 1, offset: 0 });
     let slices = 0;
     while (!search.step(() => true)) slices++;
@@ -134,7 +125,7 @@ describe('a search through the book', () => {
   });
 
   it('finds nothing for a text that is nowhere, and moving finds nothing either', () => {
-    const search = new FindSearch(new BookText(article(files)), 'zebra');
+    const search = new FindSearch(new BookText(shownArticle(files)), 'zebra');
     search.step();
     expect([search.total, search.ordinal(), search.current, search.move(1)]).toEqual([0, 0, null, null]);
   });

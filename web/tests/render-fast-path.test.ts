@@ -5,25 +5,11 @@
 import './render-dom-shim';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { renderFile } from '../render';
-import { rewriteBookAddresses } from '../render/book-addresses';
-import { markdownToHtml } from '../render/markdown';
-import { purifier, sanitizeDocument } from '../render/sanitize';
-import { fileIdSlug } from '../render/slug';
+import { purifier } from '../render/sanitize';
 import { book } from './fixture-book';
+import { normalised, plainPipeline } from './render-helpers';
 
 afterEach(() => vi.restoreAllMocks());
-
-const normalised = (html: string) => {
-  const div = document.createElement('div');
-  div.innerHTML = html;
-  return div.innerHTML;
-};
-
-function plainPipeline(name: string, content: string): string {
-  const slug = fileIdSlug(name);
-  const anchor = `<a id="${slug}--__file__" class="kv-file-anchor" aria-hidden="true"></a>`;
-  return anchor + rewriteBookAddresses(sanitizeDocument(markdownToHtml(content, slug).html));
-}
 
 describe('the renderer against the plain pipeline', () => {
   it.each(Object.entries(book))('%s gives the same DOM', (name, content) => {
