@@ -8,6 +8,9 @@
 //                         two animation frames later); the floor: in a fresh window of the program,
 //                         the same finished article HTML, with the same stylesheet, inserted into the
 //                         empty book view and painted. Program and floor runs alternate.
+//   detection pass        after the book is shown: until every code block without a fence word
+//                         is highlighted, and the longest frame meanwhile; the floor: the longest
+//                         frame of the floor's still page over as long.
 //   scrolling, jumps      after the 10 MiB book is shown: the longest frame while the book scrolls
 //                         down in screen-sized steps, a jump to the last heading, a theme switch.
 //   resident memory       VmRSS of the host process and its web process after the load.
@@ -150,15 +153,34 @@ async function detectionPass(app) {
     requestAnimationFrame(check);`);
 }
 
-/** The floor: the finished article inserted into a fresh program's empty book view. */
-async function runFloor(display, articleHtml, count) {
+/** The longest frame of the page over `ms` from now. */
+function longestFrame(ms, done) {
+  const t0 = performance.now();
+  let last = t0;
+  let longest = 0;
+  const tick = (t) => {
+    longest = Math.max(longest, t - last);
+    last = t;
+    if (t - t0 < ms) requestAnimationFrame(tick);
+    else done(longest);
+  };
+  requestAnimationFrame(tick);
+}
+
+/** The floor: the finished article inserted into a fresh program's empty book view; then, for
+ *  `watchMs`, the longest frame of that still page, beside the program's frames meanwhile. */
+async function runFloor(display, articleHtml, count, watchMs = 0) {
   const run = await launched(display);
   try {
-    return await run.app.driver.executeAsyncScript(`const [html, count, done] = arguments;
+    const load = await run.app.driver.executeAsyncScript(`const [html, count, done] = arguments;
       const article = document.querySelector('.kv-book-inner');
       const t0 = performance.now();
       article.innerHTML = html;
       (${whenShown})(count, t0, done);`, articleHtml, count);
+    const longest = watchMs > 0
+      ? await run.app.driver.executeAsyncScript(`(${longestFrame})(arguments[0], arguments[1]);`, watchMs)
+      : NaN;
+    return { load, longest };
   } finally {
     await close(run);
   }
@@ -245,16 +267,17 @@ try {
         await close(again.run);
       }
       program.push(r);
-      if (article !== null) floor.push(await runFloor(display, article, count));
+      if (article !== null) floor.push(await runFloor(display, article, count, r.detection?.ms ?? 0));
     }
     const p = median(program.map((r) => r.load));
-    const f = median(floor);
+    const f = median(floor.map((x) => x.load));
     rows.push([`book shown: ${book.name}`, loadFigure(program.map((r) => r.load)), ms(f),
       Number.isFinite(p / f) ? `${(p / f).toFixed(2)}x` : '']);
     const passes = program.map((r) => r.detection).filter(Boolean);
     if (passes.length > 0) {
       rows.push([`  then all ${passes[0].blocks} unlabelled code blocks highlighted after`, ms(median(passes.map((d) => d.ms))), '', '']);
-      rows.push(['  longest frame meanwhile', ms(median(passes.map((d) => d.longest))), '', '']);
+      rows.push(['  longest frame meanwhile (floor: its still page as long)', ms(median(passes.map((d) => d.longest))),
+        ms(median(floor.map((x) => x.longest).filter(Number.isFinite))), '']);
     }
     if (book.key === 'benchmark') {
       rows.push(['RSS host process after load', mb(median(program.map((r) => r.memory.host))), '', '']);
@@ -262,7 +285,7 @@ try {
     }
     firstPaints.push(...program.map((r) => r.firstPaint));
     console.log(`${book.name}: program ${program.map((r) => (r.load === null ? 'not shown' : Math.round(r.load))).join(', ')} ms; ` +
-      `floor ${floor.map(Math.round).join(', ')} ms`);
+      `floor ${floor.map((x) => Math.round(x.load)).join(', ')} ms`);
   }
 
   // The first-paint floor: the shell's first screen as a static page in a bare window.

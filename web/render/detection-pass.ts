@@ -11,6 +11,9 @@ import { runInWorkers, type PoolOptions } from './worker-pool';
 
 /** Longest stretch of page-thread work at a time. */
 const SLICE_MS = 8;
+/** One worker: the page keeps the other core for scrolling and for laying the swapped blocks out
+ *  (with two, the machine's two cores were both busy and the page's frames grew longer). */
+const DETECTION_WORKERS = 1;
 /** A block a worker has not finished by then keeps its plain text (as when detection fails). */
 export const BLOCK_TIME_LIMIT_MS = 10_000;
 /** Performance mark set when a pass has highlighted every block of its book. */
@@ -135,7 +138,7 @@ export async function startDetection(root: HTMLElement, pool: PoolOptions = {}):
     await runInWorkers(tasks, (index, reply) => {
       if (reply === null) leftOver.push(blocks[index]);
       else queue(blocks[index], reply.kind === 'detected' ? reply.html : null);
-    }, { timeLimitMs: BLOCK_TIME_LIMIT_MS, ...pool, signal });
+    }, { timeLimitMs: BLOCK_TIME_LIMIT_MS, workers: DETECTION_WORKERS, ...pool, signal });
   } else {
     leftOver.push(...blocks);
   }

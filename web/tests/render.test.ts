@@ -10,6 +10,7 @@ import {
   slugifyFileName,
   type BookFile,
 } from '../render/index';
+import { finishDetection } from '../render/detection-pass';
 import { hljs } from '../render/highlight';
 
 const render = (content: string, name = 'doc.md') => renderFile({ name, path: `/b/${name}`, content });
@@ -25,6 +26,16 @@ const body = (content: string) => {
   const anchor = `<a id="${fileId}" class="kv-file-anchor" aria-hidden="true"></a>`;
   expect(html.startsWith(anchor)).toBe(true);
   return dom(html.slice(anchor.length)).innerHTML;
+};
+
+/** The same, once the page has detected the languages of its code blocks, as it does after
+ *  showing a book. */
+const detectedBody = (content: string) => {
+  const shown = dom(body(content));
+  document.body.append(shown);
+  finishDetection();
+  shown.remove();
+  return shown.innerHTML;
 };
 
 afterEach(() => vi.restoreAllMocks());
@@ -347,12 +358,12 @@ describe('code blocks', () => {
   });
 
   it.each([['dockerfile'], ['Mermaid'], ['a&b'], ['']])('fence word %j is detected, with no label', (word) => {
-    const html = body('```' + word + '\nSELECT id FROM users WHERE id = 1;\n```');
+    const html = detectedBody('```' + word + '\nSELECT id FROM users WHERE id = 1;\n```');
     expect(html).toMatch(/^<div class="kv-code-wrap"><pre class="kv-pre"><code class="hljs language-">SELECT <span class="hljs-/);
   });
 
   it('detects indented code too', () => {
-    expect(body('    SELECT 1;')).toMatch(/^<div class="kv-code-wrap"><pre class="kv-pre"><code class="hljs language-">/);
+    expect(detectedBody('    SELECT 1;')).toMatch(/^<div class="kv-code-wrap"><pre class="kv-pre"><code class="hljs language-">/);
   });
 
   it('writes a mermaid block as an escaped diagram placeholder, whatever follows the word', () => {
@@ -361,11 +372,15 @@ describe('code blocks', () => {
     );
   });
 
-  it('highlights each block exactly once', () => {
+  it('highlights each block exactly once, detecting languages only after the book is shown', () => {
     const named = vi.spyOn(hljs, 'highlight');
     const auto = vi.spyOn(hljs, 'highlightAuto');
-    render('```js\nlet a\n```\n\n```\nlet b\n```\n\n> ```py\n> x = 1\n> ```\n\n```mermaid\ngraph TD\n```');
-    expect(named.mock.calls.map((c) => c[0])).toEqual(['let a', 'x = 1']);
+    const source = '```js\nlet a\n```\n\n```\nlet b\n```\n\n> ```py\n> x = 1\n> ```\n\n```mermaid\ngraph TD\n```';
+    body(source);
+    expect([named.mock.calls.map((c) => c[0]), auto.mock.calls.length]).toEqual([['let a', 'x = 1'], 0]);
+    named.mockClear();
+    detectedBody(source);
+    expect(named).toHaveBeenCalledTimes(2);
     expect(auto.mock.calls.map((c) => c[0])).toEqual(['let b']);
   });
 
@@ -376,7 +391,7 @@ describe('code blocks', () => {
     vi.spyOn(hljs, method).mockImplementation(() => {
       throw new Error('broken');
     });
-    expect(body(source)).toBe(wrap(label, label, 'a &lt; b'));
+    expect(detectedBody(source)).toBe(wrap(label, label, 'a &lt; b'));
   });
 });
 
