@@ -71,7 +71,7 @@ const files = () =>
   ].map(([name, content]) => renderFile({ name, content }));
 
 let wrapper: VueWrapper<InstanceType<typeof FindBar>>;
-let focusBook: ReturnType<typeof vi.fn>;
+let focusBook: ReturnType<typeof vi.fn<() => void>>;
 let article: HTMLElement;
 
 function showBook(list = files()) {
@@ -89,7 +89,7 @@ beforeEach(() => {
   document.body.append(container);
   store.book.folder = '/books/harbour';
   showBook();
-  focusBook = vi.fn();
+  focusBook = vi.fn<() => void>();
   wrapper = mount(FindBar, {
     props: { book: { bookElements: () => ({ container, article }), focus: focusBook } },
     attachTo: document.body,
