@@ -18,7 +18,7 @@ import { makeBenchFolder } from '../lib/bench-book.mjs';
 import { waitFor } from '../lib/poll.mjs';
 
 const RUNS = Number(process.argv[2] ?? 5);
-const LIMIT_MS = 600000;
+const LIMIT_MS = 1500000;
 
 // In the page: notes when the next article containing `text` (any article when empty) is on screen.
 const WATCH_NEXT_ARTICLE = `const text = arguments[0];
