@@ -15,21 +15,23 @@ import { startDisplay } from '../lib/display.mjs';
 import { makeProfile } from '../lib/profile.mjs';
 import { launchKorvane } from '../lib/korvane.mjs';
 import { makeBenchFolder } from '../lib/bench-book.mjs';
-import { waitFor } from '../lib/poll.mjs';
+import { withTimeout } from '../lib/poll.mjs';
 
 const RUNS = Number(process.argv[2] ?? 5);
 const LIMIT_MS = 1500000;
 
-// In the page: notes when the next article containing `text` (any article when empty) is on screen.
+// In the page: keeps in window.__shown a promise of the time the next article containing `text`
+// (any article when empty) is on screen.
 const WATCH_NEXT_ARTICLE = `const text = arguments[0];
   const article = document.querySelector('.kv-book-inner');
-  window.__shownAt = null;
-  const observer = new MutationObserver(() => {
-    if (text && !article.textContent.includes(text)) return;
-    observer.disconnect();
-    requestAnimationFrame(() => requestAnimationFrame(() => { window.__shownAt = Date.now(); }));
-  });
-  observer.observe(article, { childList: true });`;
+  window.__shown = new Promise((resolve) => {
+    const observer = new MutationObserver(() => {
+      if (text && !article.textContent.includes(text)) return;
+      observer.disconnect();
+      requestAnimationFrame(() => requestAnimationFrame(() => resolve(Date.now())));
+    });
+    observer.observe(article, { childList: true });
+  });`;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -44,7 +46,11 @@ try {
   await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 200", 'the book',
     { timeout: LIMIT_MS });
   await app.script("const b = document.querySelector('.kv-book'); b.scrollTop = b.scrollHeight / 2;");
-  const shown = () => app.waitScript('return window.__shownAt', 'the article on screen', { timeout: LIMIT_MS });
+  // One call that waits in the page: polling a page busy for a minute with a large article can
+  // leave a WebDriver call unanswered.
+  await app.driver.manage().setTimeouts({ script: LIMIT_MS });
+  const shown = () => withTimeout(app.driver.executeAsyncScript('window.__shown.then(arguments[0])'), LIMIT_MS,
+    'the article on screen');
 
   const manual = [];
   const edit = [];
