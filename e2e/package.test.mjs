@@ -112,12 +112,13 @@ describe('the unpacked package', () => {
     assert.match(description, /, stripped/);
   });
 
-  it('has a valid desktop entry that starts the packaged program with a packaged icon', async () => {
+  it('has a valid desktop entry that opens folders with the packaged program and a packaged icon', async () => {
     const entryPath = join(root, 'usr', 'share', 'applications', 'korvane.desktop');
     await run('desktop-file-validate', [entryPath]);
     const entry = Object.fromEntries(readFileSync(entryPath, 'utf8').split('\n')
       .filter((line) => line.includes('=')).map((line) => [line.slice(0, line.indexOf('=')), line.slice(line.indexOf('=') + 1)]));
-    assert.equal(entry.Exec.split(' ')[0], 'korvane', 'runs the program found in PATH as /usr/bin/korvane');
+    assert.equal(entry.Exec, 'korvane %f', 'runs the program found in PATH as /usr/bin/korvane, with the folder');
+    assert.equal(entry.MimeType, 'inode/directory;', 'offered for folders in file managers');
     assert.ok(ICON_SIZES.length > 0);
     for (const size of ICON_SIZES) {
       assert.ok(readdirSync(join(root, 'usr', 'share', 'icons', 'hicolor', size, 'apps')).includes(`${entry.Icon}.png`),

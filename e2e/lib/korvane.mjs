@@ -67,9 +67,11 @@ const CALL_TIMEOUT = 60000; // no single WebDriver call may hang a test
 
 /**
  * Starts the program for `profile` on `display`. Options: env (extra variables), cwd (the
- * program's current folder; the repository root by default, as with `make run`), bin.
+ * program's current folder; the repository root by default, as with `make run`), bin, args (the
+ * program's command-line arguments).
  */
-export async function launchKorvane(display, profile, { env = {}, cwd = REPO_ROOT, bin = korvaneBin() } = {}) {
+export async function launchKorvane(display, profile,
+  { env = {}, cwd = REPO_ROOT, bin = korvaneBin(), args = [] } = {}) {
   const state = join(profile.root, `run-${++launchCount}`);
   mkdirSync(state, { recursive: true });
   const pidFile = join(state, 'pid');
@@ -106,7 +108,7 @@ exit "$status"
   try {
     driver = await withTimeout(new Builder().usingServer(serverUrl).withCapabilities({
       browserName: 'Korvane',
-      'webkitgtk:browserOptions': { binary: wrapper, args: [] },
+      'webkitgtk:browserOptions': { binary: wrapper, args },
     }).build(), 60000, 'starting a WebDriver session');
   } catch (err) {
     await stopProcess(driverProcess);

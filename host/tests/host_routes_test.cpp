@@ -76,8 +76,9 @@ TEST_F(HostRoutes, DeclaresEveryNameThePageMayCall) {
                                   "app_docs_dir", "app_exe_dir", "app_quit", "db_get_settings",
                                   "db_save_settings", "md_read_folder", "md_read_manual",
                                   "platform:app_version", "platform:fetch_update_manifest",
-                                  "platform:listen", "platform:message", "platform:open_url", "platform:pick_folder", "platform:unlisten",
-                                  "platform:update_base_url"}));
+                                  "platform:listen", "platform:message", "platform:open_url",
+                                  "platform:pick_folder", "platform:take_open_request",
+                                  "platform:unlisten", "platform:update_base_url"}));
 }
 
 TEST_F(HostRoutes, PlatformAnswersOfTheLibrary) {
@@ -118,6 +119,20 @@ TEST_F(HostRoutes, ReadFolderAnswersTheBookRecord) {
     const Answer missing = call("md_read_folder", {{"folder", (dir / "nothing").string()}});
     EXPECT_EQ(missing.kind, Kind::error);
     EXPECT_EQ(missing.text, "フォルダが見つかりません");
+}
+
+// Live reload follows the shown book: a folder read is watched, the manual ends the watch, and
+// a failed read leaves the watch as it was (the book stays on screen).
+TEST_F(HostRoutes, TheShownFolderIsWatched) {
+    fs::create_directories(dir / "book");
+    fs::create_directories(dir / "Resources" / "docs");
+    app.resources = dir / "Resources";
+    call("md_read_folder", {{"folder", (dir / "book").string()}});
+    call("md_read_folder", {{"folder", (dir / "gone").string()}});
+    call("md_read_manual");
+    call("md_read_folder", {{"folder", (dir / "book").string()}});
+    const std::vector<std::optional<fs::path>> expected = {dir / "book", std::nullopt, dir / "book"};
+    EXPECT_EQ(app.watched_folders, expected);
 }
 
 TEST_F(HostRoutes, ManualCommands) {

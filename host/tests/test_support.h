@@ -60,6 +60,7 @@ public:
     bool exit_delivered = true;
     std::vector<int> exit_requests;
     std::vector<std::pair<std::string, std::string>> events;
+    std::vector<std::optional<fs::path>> watched_folders;  // every watch_book_folder, in order
 
     std::optional<fs::path> resource_dir() const override { return resources; }
     std::optional<fs::path> executable_path(std::string& error) const override {
@@ -73,6 +74,7 @@ public:
     void emit_event(const std::string& name, const std::string& payload_json) override {
         events.emplace_back(name, payload_json);
     }
+    void watch_book_folder(const std::optional<fs::path>& folder) override { watched_folders.push_back(folder); }
 };
 
 // What a call was answered: JSON text, or an error message.

@@ -5,7 +5,7 @@ import { platformOf, type Platform } from '../shared/platform';
 import { isWebAddress } from '../shared/webAddress';
 import type { BookRecord } from './bookRecord';
 import { hostCall, listenHost } from './host';
-import type { HostEventName } from './hostContract';
+import type { HostEventName, OpenRequest } from './hostContract';
 
 /** Outcome of a book load: `ok` with the book record's fields, or why not. */
 export interface LoadResult extends Partial<BookRecord> {
@@ -21,6 +21,8 @@ export interface KorvaneApi {
   selectFolder(): Promise<LoadResult>;
   readFolder(folder: string): Promise<LoadResult>;
   readManual(): Promise<LoadResult>;
+  /** The folder given on the command line or by a second start, once; null when none waits. */
+  takeOpenRequest(): Promise<OpenRequest | null>;
   appExeDir(): Promise<string>;
   appDocsDir(): Promise<string>;
   exportPdf(): Promise<{ ok: false; canceled: true; fallback: 'print' }>;
@@ -72,6 +74,7 @@ export function createApi(): KorvaneApi {
     },
     readFolder,
     readManual: () => loadResult(() => hostCall('md_read_manual')),
+    takeOpenRequest: () => hostCall('platform:take_open_request').catch(() => null),
     appExeDir: () => hostCall('app_exe_dir'),
     appDocsDir: () => hostCall('app_docs_dir'),
     async exportPdf() {

@@ -1,11 +1,12 @@
 // The book's actions: open a folder, reload, open the manual, restore the last folder at start,
-// print. Every load goes through one path: read through the client, show the failure or check
-// the host's record, render it and make it the shown book.
-import { renderFiles } from '../render';
+// open a folder given on the command line, print. Every load goes through one path: read through
+// the client, show the failure or check the host's record, render it and make it the shown book.
+import { renderFiles, type RenderedFile } from '../render';
 import { finishDetection } from '../render/detection-pass';
 import { currentApi, type LoadResult } from './api';
 import type { BookRecord } from './bookRecord';
-import { saveSettingsRemote, store, type BookSource } from './store';
+import type { OpenRequest } from './hostContract';
+import { saveSettingsRemote, store, type Arrival, type BookSource } from './store';
 
 export const MANUAL_LABEL = '(取扱説明書)';
 const LOAD_FAILED = '読み込みに失敗しました';
@@ -30,11 +31,25 @@ function checkedRecord(record: Partial<BookRecord>): BookRecord {
 
 const folderSource = (record: BookRecord): BookSource => ({ kind: 'folder', path: record.folder });
 
+/** How a load places the view: at the top, at the reading place of the book it reads again, or
+ *  at the file of this name. */
+export type Placement = 'top' | 'keep' | { file: string };
+
+function arrivalIn(rendered: RenderedFile[], placement: Placement): Arrival {
+  if (placement === 'top' || placement === 'keep') return { kind: placement };
+  const file = rendered.find((entry) => entry.name === placement.file);
+  return file ? { kind: 'place', id: file.fileId } : { kind: 'top' };
+}
+
 /**
- * Shows a book record, by default as the folder it names. The previous book stays visible while
- * the new one is parsed; the progress counts follow the renderer's batches.
+ * Shows a book record, by default as the folder it names, at the top. The previous book stays
+ * visible while the new one is parsed; the progress counts follow the renderer's batches.
  */
-export async function loadBook(record: Partial<BookRecord>, source?: BookSource): Promise<void> {
+export async function loadBook(
+  record: Partial<BookRecord>,
+  source?: BookSource,
+  placement: Placement = 'top',
+): Promise<void> {
   const checked = checkedRecord(record);
   const { files, warnings } = checked;
   const book = store.book;
@@ -47,11 +62,15 @@ export async function loadBook(record: Partial<BookRecord>, source?: BookSource)
     book.progress = { done, total };
   });
   // Only now does the shown book change.
+  const arrival = arrivalIn(rendered, placement);
+  book.arrival = arrival;
   book.files = rendered;
   const shownAsTextNotices = rendered.filter((file) => file.renderFailed).map((file) => shownAsText(file.name));
   if (shownAsTextNotices.length > 0) book.warnings = [...book.warnings, ...shownAsTextNotices];
   book.progress = { done: files.length, total: files.length };
-  book.activeId = rendered[0]?.fileId ?? '';
+  // A kept place leaves the current entry to the view, which measures it once it has scrolled.
+  if (arrival.kind === 'place') book.activeId = arrival.id;
+  else if (arrival.kind === 'top') book.activeId = rendered[0]?.fileId ?? '';
 }
 
 interface Load {
@@ -64,6 +83,8 @@ interface Load {
   clearsError: boolean;
   /** Runs after the book is shown, still within the load. */
   loaded?(record: BookRecord): void;
+  /** Where the view goes; the top when absent. */
+  placement?: Placement;
 }
 
 /** The one load path. `loading` holds from start to end whatever happens; a closed picker and a
@@ -80,11 +101,18 @@ async function runLoad(load: Load): Promise<void> {
       return;
     }
     const record = checkedRecord(result);
-    await loadBook(record, load.source(record));
+    await loadBook(record, load.source(record), load.placement);
     load.loaded?.(record);
   } finally {
     book.loading = false;
   }
+}
+
+/** A chosen folder is remembered as the last one. */
+function rememberFolder(record: BookRecord): void {
+  store.settings.lastFolder = record.folder;
+  store.settings.hasOpenedFolder = true;
+  saveSettingsRemote().catch(() => {});
 }
 
 /** The folder picker, then the chosen folder; a folder opened this way is remembered. */
@@ -94,19 +122,36 @@ export function openFolder(): Promise<void> {
     source: folderSource,
     fallbackError: LOAD_FAILED,
     clearsError: true,
-    loaded(record) {
-      store.settings.lastFolder = record.folder;
-      store.settings.hasOpenedFolder = true;
-      saveSettingsRemote().catch(() => {});
-    },
+    loaded: rememberFolder,
   });
 }
 
-/** Reads the shown book again: the manual, the shown folder, else the last folder, else the
- *  folder picker. Changes no setting. */
-export function reloadFolder(): Promise<void> {
+/** A folder given on the command line or by the file manager, opened as if chosen in the picker,
+ *  at the named file when there is one. A folder that cannot be read shows the reader's error. */
+export function openGivenFolder(request: OpenRequest): Promise<void> {
+  return runLoad({
+    read: () => currentApi().readFolder(request.folder),
+    source: folderSource,
+    fallbackError: LOAD_FAILED,
+    clearsError: true,
+    loaded: rememberFolder,
+    placement: request.file ? { file: request.file } : 'top',
+  });
+}
+
+/** Opens the folder waiting from the command line or a second start; false when none waits. */
+export async function openRequestedFolder(): Promise<boolean> {
+  const request = await currentApi().takeOpenRequest();
+  if (!request || typeof request.folder !== 'string') return false;
+  await openGivenFolder(request);
+  return true;
+}
+
+/** Reads the shown book once more, keeping the reading place: the manual, the shown folder, else
+ *  the last folder (at the top), else the folder picker. Changes no setting. */
+function readShownBookAgain(): Promise<void> {
   const source = store.book.source;
-  if (source?.kind === 'manual') return openManual();
+  if (source?.kind === 'manual') return loadManual('keep');
   const target = source?.path || store.settings.lastFolder;
   if (!target) return openFolder();
   return runLoad({
@@ -114,17 +159,55 @@ export function reloadFolder(): Promise<void> {
     source: folderSource,
     fallbackError: LOAD_FAILED,
     clearsError: true,
+    placement: source ? 'keep' : 'top',
   });
 }
 
-/** Shows the manual under its label; it is not remembered as a folder. */
-export function openManual(): Promise<void> {
+// At most one reload runs; one asked for meanwhile waits for it (a second such request joins the
+// waiting one), so the files read last are the ones shown.
+let runningReload: Promise<void> | null = null;
+let waitingReload: Promise<void> | null = null;
+
+function startReload(): Promise<void> {
+  const run = readShownBookAgain().finally(() => {
+    if (runningReload === run) runningReload = null;
+  });
+  runningReload = run;
+  return run;
+}
+
+/** Reads the shown book again (the menu's reload and live reload), keeping the reading place. */
+export function reloadFolder(): Promise<void> {
+  if (waitingReload) return waitingReload;
+  if (!runningReload) return startReload();
+  const waiting = runningReload.then(() => {
+    waitingReload = null;
+    return startReload();
+  });
+  waitingReload = waiting;
+  return waiting;
+}
+
+/** The shown folder's files changed on disk: read them again. A late notice for a folder no
+ *  longer shown (the manual came up meanwhile) is dropped. */
+export function reloadChangedFolder(): Promise<void> {
+  if (store.book.source?.kind !== 'folder') return Promise.resolve();
+  return reloadFolder();
+}
+
+function loadManual(placement: Placement): Promise<void> {
   return runLoad({
     read: () => currentApi().readManual(),
     source: () => ({ kind: 'manual' }),
     fallbackError: MANUAL_FAILED,
     clearsError: false,
+    placement,
   });
+}
+
+/** Shows the manual under its label; it is not remembered as a folder. */
+export function openManual(): Promise<void> {
+  return loadManual('top');
 }
 
 /** At start: reads the last folder again when the settings ask for it. A failure shows nothing. */

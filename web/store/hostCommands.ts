@@ -18,6 +18,7 @@ export const HOST_CALL_NAMES = [
   'platform:message',
   'platform:open_url',
   'platform:fetch_update_manifest',
+  'platform:take_open_request',
 ] as const;
 
 export type HostCallName = (typeof HOST_CALL_NAMES)[number];

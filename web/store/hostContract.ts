@@ -19,6 +19,12 @@ export type ManifestAnswer =
   | { failure: 'too-large' }
   | { failure: 'network'; message: string };
 
+/** A folder given on the command line or by a second start; `file` names the file to show first. */
+export interface OpenRequest {
+  folder: string;
+  file: string | null;
+}
+
 /** One entry per name: what the page sends and what the host answers. */
 interface HostCallTable {
   md_read_folder: { args: { folder: string }; answer: BookRecord };
@@ -46,6 +52,8 @@ interface HostCallTable {
   'platform:open_url': { args: { url: string }; answer: null };
   /** latest.json under the update address, read by the host (at most 1 MiB, within 15 s). */
   'platform:fetch_update_manifest': { args: NoArgs; answer: ManifestAnswer };
+  /** The waiting open request, once (a second take answers null). */
+  'platform:take_open_request': { args: NoArgs; answer: OpenRequest | null };
 }
 
 /** The table keyed by the listed names; an entry the list lacks makes this a compile error. */
@@ -58,6 +66,10 @@ export type HostCallAnswer<Name extends HostCallName> = HostCommands[Name]['answ
 
 /** The events the host sends, with their payloads. The menu's items send null. */
 export interface HostEvents {
+  /** Markdown files of the shown folder were created, changed, deleted or renamed. */
+  'book:changed': null;
+  /** A folder waits to be opened (take it with platform:take_open_request). */
+  'app:open-request': null;
   'menu:open-folder': null;
   'menu:reload': null;
   'menu:print': null;

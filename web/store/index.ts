@@ -8,9 +8,21 @@ export {
   resetFonts,
   initStore,
   emptyBook,
+  type Arrival,
   type BookSource,
 } from './store';
-export { loadBook, openFolder, reloadFolder, openManual, restoreLastFolder, printBook, MANUAL_LABEL } from './book';
+export {
+  loadBook,
+  openFolder,
+  openGivenFolder,
+  openRequestedFolder,
+  reloadFolder,
+  reloadChangedFolder,
+  openManual,
+  restoreLastFolder,
+  printBook,
+  MANUAL_LABEL,
+} from './book';
 export { openExternal, quitApp, onMenu } from './app';
 export {
   FONT_DEFAULTS,
@@ -24,5 +36,5 @@ export {
 } from './settings';
 export { installBridge, type KorvaneApi, type LoadResult } from './api';
 export type { BookFile, BookRecord } from './bookRecord';
-export type { HostEventName } from './hostContract';
+export type { HostEventName, OpenRequest } from './hostContract';
 export { checkForUpdate, compareVersions, pickDownloadUrl } from './update';

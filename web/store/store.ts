@@ -20,12 +20,18 @@ import type { RenderedFile } from '../render/types';
 /** Where the shown book comes from: a folder (its path as the host gave it) or the manual. */
 export type BookSource = { kind: 'folder'; path: string } | { kind: 'manual' };
 
+/** Where the view goes when new files are shown: the top, the reading place as it was (a
+ *  reload of the same book), or the place of this id (a file named on the command line). */
+export type Arrival = { kind: 'top' } | { kind: 'keep' } | { kind: 'place'; id: string };
+
 interface BookState {
   /** Nothing before the first book is shown. */
   source: BookSource | null;
   /** What the header shows for the source: the folder's path or the manual's label. */
   folder: string;
   files: RenderedFile[];
+  /** Set with `files`: how the view and the sidebar take them. */
+  arrival: Arrival;
   activeId: string;
   loading: boolean;
   error: string;
@@ -43,6 +49,7 @@ export function emptyBook(): BookState {
     source: null,
     folder: '',
     files: [],
+    arrival: { kind: 'top' },
     activeId: '',
     loading: false,
     error: '',

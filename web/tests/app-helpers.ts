@@ -9,6 +9,7 @@ export interface FakeApi {
   selectFolder: ReturnType<typeof vi.fn>;
   readFolder: ReturnType<typeof vi.fn>;
   readManual: ReturnType<typeof vi.fn>;
+  takeOpenRequest: ReturnType<typeof vi.fn>;
   appExeDir: ReturnType<typeof vi.fn>;
   appDocsDir: ReturnType<typeof vi.fn>;
   exportPdf: ReturnType<typeof vi.fn>;
@@ -32,6 +33,7 @@ export function installFakeApi(stored: Record<string, unknown> | Error = {}): Fa
     selectFolder: vi.fn(async (): Promise<LoadResult> => ({ ok: false, canceled: true })),
     readFolder: vi.fn(async (): Promise<LoadResult> => ({ ok: false, error: 'フォルダが見つかりません' })),
     readManual: vi.fn(async (): Promise<LoadResult> => ({ ok: false, error: '' })),
+    takeOpenRequest: vi.fn(async () => null),
     appExeDir: vi.fn(async () => '/opt'),
     appDocsDir: vi.fn(async () => '/opt/docs'),
     exportPdf: vi.fn(async () => ({ ok: false, canceled: true, fallback: 'print' })),

@@ -58,6 +58,8 @@ describe('start-up', () => {
       'menu:find',
       'menu:find-next',
       'menu:find-previous',
+      'book:changed',
+      'app:open-request',
     ]);
     expect(checkForUpdate).toHaveBeenCalledWith({ silent: true });
     expect(document.documentElement.classList.contains('kv-dark')).toBe(true);
@@ -214,6 +216,74 @@ describe('reloadFolder', () => {
     expect(w.get('.kv-banner-error').text()).toBe('フォルダが見つかりません');
     expect(w.findAll('.kv-nav-file')).toHaveLength(1);
     expect(api.saveSettings).not.toHaveBeenCalled();
+  });
+});
+
+describe('a folder given on the command line or by a second start', () => {
+  it('opens instead of the last folder, is remembered, and shows the named file', async () => {
+    api = installFakeApi({ restoreLastFolder: true, hasOpenedFolder: true, lastFolder: '/last' });
+    api.takeOpenRequest.mockResolvedValueOnce({ folder: '/given', file: '02-part.md' });
+    api.readFolder.mockResolvedValue(bookOf('/given', 3));
+    wrapper = mount(App, { attachTo: document.body });
+    await settle();
+    expect(api.readFolder.mock.calls).toEqual([['/given']]);
+    expect(store.settings).toMatchObject({ lastFolder: '/given', hasOpenedFolder: true });
+    expect(api.saveSettings).toHaveBeenCalledTimes(1);
+    expect(store.book.activeId).toBe('02-part--__file__');
+  });
+
+  it("shows the reader's error for a folder that cannot be read, and remembers nothing", async () => {
+    api = installFakeApi({ restoreLastFolder: true, hasOpenedFolder: true, lastFolder: '/last' });
+    api.takeOpenRequest.mockResolvedValueOnce({ folder: '/missing', file: null });
+    wrapper = mount(App, { attachTo: document.body });
+    await settle();
+    expect(api.readFolder.mock.calls).toEqual([['/missing']]);
+    expect(wrapper.get('.kv-banner-error').text()).toBe('フォルダが見つかりません');
+    expect(store.settings.lastFolder).toBe('/last');
+    expect(api.saveSettings).not.toHaveBeenCalled();
+  });
+
+  it('a running page takes the request when the host says one waits', async () => {
+    await start();
+    api.readFolder.mockResolvedValue(bookOf('/second', 1));
+    api.takeOpenRequest.mockResolvedValueOnce({ folder: '/second', file: null });
+    api.fire('app:open-request');
+    await settle();
+    expect(store.book.folder).toBe('/second');
+  });
+});
+
+describe('live reload', () => {
+  it('reads the shown folder again on book:changed and keeps the folding of files still there', async () => {
+    const w = await start();
+    api.readFolder.mockResolvedValue(bookOf('/a', 3));
+    store.settings.lastFolder = '/a';
+    api.fire('menu:reload');
+    await settle();
+    const caret = (i: number) => w.findAll('.kv-nav-caret')[i];
+    expect(w.findAll('.kv-nav-h')).toHaveLength(0);
+    await caret(1).trigger('click');
+    expect(w.findAll('.kv-nav-h').map((el) => el.text())).toEqual(['Part 2']);
+
+    // 01 is gone, 02 stays unfolded, 04 is new and folded as a file of a longer book starts.
+    const record = bookOf('/a', 4);
+    api.readFolder.mockResolvedValue({ ...record, files: record.files!.slice(1) });
+    api.fire('book:changed');
+    await settle();
+    expect(api.readFolder).toHaveBeenCalledTimes(2);
+    expect(text('.kv-nav-filename')).toEqual(['02-part.md', '03-part.md', '04-part.md']);
+    expect(w.findAll('.kv-nav-h').map((el) => el.text())).toEqual(['Part 2']);
+  });
+
+  it('drops a late notice while the manual is shown', async () => {
+    await start();
+    api.readManual.mockResolvedValue({ ok: true, folder: '/opt/docs', files: bookOf('/opt/docs', 1).files });
+    api.fire('menu:manual');
+    await settle();
+    api.fire('book:changed');
+    await settle();
+    expect(api.readManual).toHaveBeenCalledTimes(1);
+    expect(api.readFolder).not.toHaveBeenCalled();
   });
 });
 

@@ -105,3 +105,46 @@ describe('book sources', () => {
     expect(store.book.source).toEqual({ kind: 'folder', path: '/b' });
   });
 });
+
+describe('reloads', () => {
+  /** A read the test ends by hand. */
+  function heldRead() {
+    let finish: (result: LoadResult) => void = () => {};
+    const read = new Promise<LoadResult>((resolve) => (finish = resolve));
+    return { read, finish };
+  }
+
+  it('run one at a time: a reload asked for meanwhile waits, and further ones join it', async () => {
+    await loadBook(bookOf('/shown', 1));
+    const first = heldRead();
+    api.readFolder.mockImplementationOnce(() => first.read).mockResolvedValue(bookOf('/shown', 3));
+    const running = reloadFolder();
+    const waiting = [reloadFolder(), reloadFolder(), reloadFolder()];
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(api.readFolder).toHaveBeenCalledTimes(1);
+    expect(waiting[1]).toBe(waiting[0]);
+    first.finish(bookOf('/shown', 2));
+    await running;
+    await Promise.all(waiting);
+    expect(api.readFolder).toHaveBeenCalledTimes(2);
+    expect(shownNames()).toEqual(['01-part.md', '02-part.md', '03-part.md']);
+    await reloadFolder();
+    expect(api.readFolder).toHaveBeenCalledTimes(3);
+  });
+
+  it('keep the reading place of the same book; a new book starts at the top', async () => {
+    api.readFolder.mockResolvedValue(bookOf('/shown', 2));
+    store.settings.lastFolder = '/shown';
+    await reloadFolder();
+    expect(store.book.arrival).toEqual({ kind: 'top' }) ;
+    store.book.activeId = '02-part--part-2';
+    await reloadFolder();
+    expect(store.book.arrival).toEqual({ kind: 'keep' });
+    expect(store.book.activeId).toBe('02-part--part-2');
+    api.selectFolder.mockResolvedValue(bookOf('/other', 1));
+    await openFolder();
+    expect(store.book.arrival).toEqual({ kind: 'top' });
+    expect(store.book.activeId).toBe('01-part--__file__');
+  });
+});
+

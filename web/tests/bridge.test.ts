@@ -62,6 +62,13 @@ describe('book loaders', () => {
     removeFakeHost();
     await expect(api.readFolder('/c')).resolves.toEqual({ ok: false, error: '本体との接続がありません' });
   });
+
+  it('takeOpenRequest answers the waiting request, and null when the host cannot answer', async () => {
+    host.handlers['platform:take_open_request'] = () => ({ folder: '/given', file: 'a.md' });
+    await expect(api.takeOpenRequest()).resolves.toEqual({ folder: '/given', file: 'a.md' });
+    removeFakeHost();
+    await expect(api.takeOpenRequest()).resolves.toBeNull();
+  });
 });
 
 describe('plain operations', () => {
@@ -167,7 +174,7 @@ describe('installBridge', () => {
     expect(target.appInfo).toEqual({ platform, versions: {} });
     const installed = target.api;
     expect(Object.keys(installed).sort()).toEqual(
-      ['appDocsDir', 'appExeDir', 'exportPdf', 'getSettings', 'onMenu', 'openExternal', 'quit', 'readFolder', 'readManual', 'saveSettings', 'selectFolder'],
+      ['appDocsDir', 'appExeDir', 'exportPdf', 'getSettings', 'onMenu', 'openExternal', 'quit', 'readFolder', 'readManual', 'saveSettings', 'selectFolder', 'takeOpenRequest'],
     );
     expect(() => {
       (target as { api: unknown }).api = {};

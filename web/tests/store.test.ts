@@ -188,6 +188,7 @@ it('starts with the default settings, an empty book and no dialog', () => {
     source: null,
     folder: '',
     files: [],
+    arrival: { kind: 'top' },
     activeId: '',
     loading: false,
     error: '',

@@ -24,6 +24,10 @@ public:
     // Sends a host event to the page; `payload_json` is JSON text ("null" for menu events).
     // Failures are swallowed: the caller never learns whether anybody listened.
     virtual void emit_event(const std::string& name, const std::string& payload_json) = 0;
+
+    // The shown book changed: from now on the Markdown files directly in `folder` are watched
+    // and their changes reach the page as "book:changed"; none ends the watch (the manual).
+    virtual void watch_book_folder(const std::optional<std::filesystem::path>& folder) = 0;
 };
 
 }  // namespace korvane

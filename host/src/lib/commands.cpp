@@ -27,14 +27,18 @@ CommandResult read_book(AppState& state, const std::string& folder) {
 
 }  // namespace
 
-CommandResult md_read_folder(AppState& state, const std::string& folder) {
-    return read_book(state, folder);
+CommandResult md_read_folder(AppState& state, AppHandle& app, const std::string& folder) {
+    CommandResult result = read_book(state, folder);
+    if (result.ok) app.watch_book_folder(state.shown_folder);
+    return result;
 }
 
 CommandResult md_read_manual(AppState& state, AppHandle& app) {
     const auto manual = find_manual_folder(app.resource_dir());
     if (!manual) return fail(kManualNotFound);
-    return read_book(state, path_to_utf8(*manual));
+    CommandResult result = read_book(state, path_to_utf8(*manual));
+    if (result.ok) app.watch_book_folder(std::nullopt);
+    return result;
 }
 
 CommandResult db_get_settings_command(AppState& state) {

@@ -14,8 +14,9 @@ struct CommandResult {
     std::string text;  // compact JSON text when ok, else the error shown to the user unchanged
 };
 
-// Both reading commands record the folder they read successfully as the shown folder.
-CommandResult md_read_folder(AppState& state, const std::string& folder);
+// Both reading commands record the folder they read successfully as the shown folder; a folder
+// read is watched from then on, the manual is not.
+CommandResult md_read_folder(AppState& state, AppHandle& app, const std::string& folder);
 CommandResult md_read_manual(AppState& state, AppHandle& app);
 CommandResult db_get_settings_command(AppState& state);
 CommandResult db_save_settings_command(AppState& state, const nlohmann::json& patch);

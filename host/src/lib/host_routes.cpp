@@ -25,8 +25,8 @@ void declare_host_routes(RouteTable& routes, AppState& state, AppHandle& app) {
     const auto operation = ArgWording::operation;
 
     routes.declare("md_read_folder", command, {{"folder", ArgType::string}});
-    routes.set_handler("md_read_folder", answering([&state](const nlohmann::json& args) {
-        return md_read_folder(state, args["folder"].get<std::string>());
+    routes.set_handler("md_read_folder", answering([&state, &app](const nlohmann::json& args) {
+        return md_read_folder(state, app, args["folder"].get<std::string>());
     }));
     routes.declare("md_read_manual", command, {});
     routes.set_handler("md_read_manual", answering([&state, &app](const nlohmann::json&) {
@@ -56,6 +56,7 @@ void declare_host_routes(RouteTable& routes, AppState& state, AppHandle& app) {
         reply->value(update_base_url());
     });
     routes.declare(kFetchUpdateManifestRoute, operation, {});
+    routes.declare(kTakeOpenRequestRoute, operation, {});
     routes.declare(kPickFolderRoute, operation, {{"title", ArgType::string}});
     routes.declare(kMessageRoute, operation, {{"text", ArgType::string}});
     routes.declare(kOpenUrlRoute, operation, {{"url", ArgType::string}});

@@ -12,8 +12,14 @@ namespace korvane {
 inline constexpr const char* kPickFolderRoute = "platform:pick_folder";  // {title}
 inline constexpr const char* kMessageRoute = "platform:message";         // {text}, see message_request.h
 inline constexpr const char* kOpenUrlRoute = "platform:open_url";        // {url}
+// The folder given on the command line or by a second start, once: {folder, file} or null.
+inline constexpr const char* kTakeOpenRequestRoute = "platform:take_open_request";
 // latest.json under the update base address, fetched by the host (see update_request.h).
 inline constexpr const char* kFetchUpdateManifestRoute = "platform:fetch_update_manifest";
+
+// Host events besides the menu's (whose names are the menu items' ids); payload null.
+inline constexpr const char* kBookChangedEvent = "book:changed";   // the shown folder's files changed
+inline constexpr const char* kOpenRequestEvent = "app:open-request";  // take the open request
 
 // Declares every route on `routes` and answers the commands from `state` and `app`, which
 // must outlive the table.

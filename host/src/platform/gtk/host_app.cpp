@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "lib/app_identity.h"
+#include "lib/application_id.h"
 #include "lib/host_routes.h"
 #include "lib/locations.h"
 #include "lib/os_error.h"
@@ -34,32 +35,62 @@ void paint_window_dark(GtkWindow* window) {
 }  // namespace
 
 HostApp::HostApp(std::filesystem::path data_dir, std::unique_ptr<PlatformServices> services)
-    : data_dir_(std::move(data_dir)), services_(std::move(services)) {
+    : data_dir_(std::move(data_dir)),
+      services_(std::move(services)),
+      folder_watch_([this] { emit_event(kBookChangedEvent, "null"); }) {
     declare_host_routes(routes_, state_, *this);
-    // No application id: Korvane does not negotiate single instances over D-Bus, and the
-    // program name ("korvane") then names the window class, matching korvane.desktop.
-    application_ = gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE);
+    // One program per user and session bus: a second start hands its folder over through
+    // GApplication's "open" and ends. The program name set in main ("korvane") still names the
+    // window class, matching korvane.desktop. Without a session bus the program runs on its own.
+    const std::string id = application_id_for(data_dir_);
+    application_ = gtk_application_new(id.c_str(), G_APPLICATION_HANDLES_OPEN);
     g_signal_connect(application_, "activate", G_CALLBACK(on_activate), this);
+    g_signal_connect(application_, "open", G_CALLBACK(on_open), this);
 }
 
 HostApp::~HostApp() { g_object_unref(application_); }
 
-int HostApp::run() {
+int HostApp::run(const std::optional<std::string>& folder) {
     running_ = true;
-    // The program takes no command-line arguments; whatever a launcher passes is ignored.
-    int status = g_application_run(G_APPLICATION(application_), 0, nullptr);
+    // GApplication registers on the bus and then either opens the folder here ("open"), hands
+    // it to the running program, or just starts ("activate"). main has read the options.
+    std::string program = "korvane";
+    std::vector<char*> argv = {program.data()};
+    std::string folder_arg = folder.value_or("");
+    if (folder) argv.push_back(folder_arg.data());
+    argv.push_back(nullptr);
+    int status = g_application_run(G_APPLICATION(application_), static_cast<int>(argv.size() - 1), argv.data());
     running_ = false;
     return status != 0 ? status : exit_status_;
 }
 
 void HostApp::on_activate(GtkApplication*, gpointer self_ptr) {
+    static_cast<HostApp*>(self_ptr)->show_main_window();
+}
+
+// The first folder given wins; the file manager and the command line give one.
+void HostApp::on_open(GApplication*, GFile** files, gint n_files, const gchar*, gpointer self_ptr) {
     auto& self = *static_cast<HostApp*>(self_ptr);
-    if (self.window_) {
-        gtk_window_present(self.window_);
+    if (n_files > 0) {
+        // A location with no local path (a remote one) goes to the reader by its name, and the
+        // reader finds no folder there.
+        char* path = g_file_get_path(files[0]);
+        if (!path) path = g_file_get_parse_name(files[0]);
+        self.open_request_ = open_request_for(path);
+        g_free(path);
+    }
+    self.show_main_window();
+    // The page takes the request when it starts; a page already running is told here.
+    self.emit_event(kOpenRequestEvent, "null");
+}
+
+void HostApp::show_main_window() {
+    if (window_) {
+        gtk_window_present(window_);
         return;
     }
-    self.create_main_window();
-    self.run_setup_step();
+    create_main_window();
+    run_setup_step();
 }
 
 void HostApp::create_main_window() {
@@ -110,6 +141,11 @@ void HostApp::answer_platform_routes() {
     routes_.set_handler(kOpenUrlRoute, [](const nlohmann::json& args, CallReplyPtr reply) {
         open_url(args["url"].get<std::string>(), std::move(reply));
     });
+    routes_.set_handler(kTakeOpenRequestRoute, [this](const nlohmann::json&, CallReplyPtr reply) {
+        if (!open_request_) return reply->null();
+        reply->value(open_request_json(*open_request_));
+        open_request_.reset();
+    });
     // Only the manifest under the update base: the page does not choose the address.
     routes_.set_handler(kFetchUpdateManifestRoute, [](const nlohmann::json&, CallReplyPtr reply) {
         fetch_update_manifest(update_base_url() + "/latest.json", std::move(reply));
@@ -150,6 +186,10 @@ bool HostApp::request_exit(int status) {
 
 void HostApp::emit_event(const std::string& name, const std::string& payload_json) {
     if (bridge_) bridge_->emit(name, payload_json);
+}
+
+void HostApp::watch_book_folder(const std::optional<std::filesystem::path>& folder) {
+    folder_watch_.watch(folder);
 }
 
 }  // namespace korvane::gtk

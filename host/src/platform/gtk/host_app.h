@@ -2,11 +2,15 @@
 // The running application on GTK: the GtkApplication, the one main window with its web view,
 // the bridge, the route table and the shared state. It is the host library's AppHandle.
 #include <memory>
+#include <optional>
+#include <string>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include "lib/app_handle.h"
+#include "lib/open_request.h"
 #include "lib/route_table.h"
+#include "platform/gtk/folder_watch.h"
 #include "platform/gtk/platform_services.h"
 #include "settings/app_state.h"
 
@@ -20,16 +24,22 @@ public:
     HostApp(std::filesystem::path data_dir, std::unique_ptr<PlatformServices> services);
     ~HostApp() override;
 
-    // Runs the event loop until the program ends and answers the exit status.
-    int run();
+    // Runs the event loop until the program ends and answers the exit status. With `folder`
+    // (an absolute path) the program opens it; when a program of this user already runs, the
+    // folder is handed to it instead and this one ends at once.
+    int run(const std::optional<std::string>& folder);
 
     std::optional<std::filesystem::path> resource_dir() const override;
     std::optional<std::filesystem::path> executable_path(std::string& error) const override;
     bool request_exit(int status) override;
     void emit_event(const std::string& name, const std::string& payload_json) override;
+    void watch_book_folder(const std::optional<std::filesystem::path>& folder) override;
 
 private:
     static void on_activate(GtkApplication* application, gpointer self);
+    static void on_open(GApplication* application, GFile** files, gint n_files, const gchar* hint,
+                        gpointer self);
+    void show_main_window();
     void create_main_window();
     void answer_platform_routes();
     void run_setup_step();
@@ -44,6 +54,9 @@ private:
     GtkWidget* layout_ = nullptr;
     WebKitWebView* web_view_ = nullptr;
     std::unique_ptr<Bridge> bridge_;
+    FolderWatch folder_watch_;
+    // A folder given on the command line or by a second start, until the page takes it.
+    std::optional<OpenRequest> open_request_;
     bool running_ = false;
     int exit_status_ = 0;
 };

@@ -1,0 +1,154 @@
+// Live reload: edits to the shown folder's Markdown files reach the screen by themselves and the
+// reading place stays; other files, sub-folders and a reload's own bursts are handled as such.
+import { describe, it, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { appendFileSync, mkdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { startDisplay } from './lib/display.mjs';
+import { makeProfile } from './lib/profile.mjs';
+import { launchKorvane } from './lib/korvane.mjs';
+import { chapters, makeFolder } from './lib/fixtures.mjs';
+import { sleep, waitFor } from './lib/poll.mjs';
+
+// The place at the view's top edge and how far the edge lies below it, as a reader sees it. A
+// place within a pixel below the edge (layout positions are fractional) counts as at it.
+const READING_PLACE = `const book = document.querySelector('.kv-book');
+  const edge = book.getBoundingClientRect().top;
+  let found = null;
+  for (const place of book.querySelectorAll('.kv-heading[id], .kv-file-anchor[id]')) {
+    if (place.getBoundingClientRect().top <= edge + 1) found = place; else break;
+  }
+  return found && { id: found.id, offset: Math.round(edge - found.getBoundingClientRect().top) };`;
+
+// Counts the times the book's article is replaced (one per load shown).
+const COUNT_LOADS = `const article = document.querySelector('.kv-book-inner');
+  window.__loadsShown = 0;
+  new MutationObserver((records) => {
+    if (records.some((r) => [...r.addedNodes].some((n) => n.classList?.contains('kv-file')))) window.__loadsShown++;
+  }).observe(article, { childList: true });`;
+
+describe('live reload', () => {
+  let display;
+  let profile;
+  let app;
+  let folder;
+  before(async () => {
+    display = await startDisplay();
+    profile = makeProfile();
+    folder = makeFolder(profile.root, 'notes', {
+      ...chapters(6, { paragraphs: 8 }),
+      'notes.txt': 'not a chapter',
+      sub: { dir: true },
+    });
+    profile.writeSettings({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true });
+    app = await launchKorvane(display, profile);
+    await app.waitPage();
+    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 6", 'the book');
+    await app.script(COUNT_LOADS);
+  });
+  after(async () => {
+    await app?.stop();
+    await display?.stop();
+    profile?.remove();
+  });
+
+  const readingPlace = () => app.script(READING_PLACE);
+  const loadsShown = () => app.script('return window.__loadsShown');
+  const navNames = () => app.script("return [...document.querySelectorAll('.kv-nav-filename')].map((e) => e.textContent)");
+  const bookHas = (text) => app.waitScript(`return document.querySelector('.kv-book-inner').textContent.includes(${JSON.stringify(text)})`,
+    `"${text}" on screen`);
+
+  /** Puts the heading with `text` about `offset` px above the view's top edge; answers the place. */
+  async function readAt(text, offset) {
+    const id = await app.script(`const book = document.querySelector('.kv-book');
+      const heading = [...book.querySelectorAll('.kv-heading')].find((h) => h.textContent.includes(arguments[0]));
+      book.scrollTop += heading.getBoundingClientRect().top - book.getBoundingClientRect().top + arguments[1];
+      return heading.id;`, text, offset);
+    const place = await readingPlace();
+    assert.equal(place?.id, id, `reading ${text}`);
+    assert.ok(Math.abs(place.offset - offset) <= 1, `reading ${text} at ${place.offset} px`);
+    return place;
+  }
+
+  async function assertPlaceKept(expected, what) {
+    const place = await readingPlace();
+    assert.equal(place?.id, expected.id, `the reading place after ${what}`);
+    assert.ok(Math.abs(place.offset - expected.offset) <= 1,
+      `the offset after ${what}: ${place.offset} px, was ${expected.offset} px`);
+  }
+
+  it('an appended heading in the file being read shows, the place stays', async () => {
+    const place = await readAt('第3章 節2', 37);
+    await app.screenshot('i15-live-reload-before');
+    const before = await loadsShown();
+    appendFileSync(join(folder, 'chapter3.md'), '\n## 追記した見出し\n\n追記した段落。\n');
+    await bookHas('追記した見出し');
+    assert.equal(await app.script("return [...document.querySelectorAll('.kv-nav-h')].some((h) => h.textContent.trim() === '追記した見出し') || document.querySelectorAll('.kv-nav-h').length === 0"), true);
+    await assertPlaceKept(place, 'the append');
+    await app.screenshot('i15-live-reload-after-append');
+    assert.equal(await loadsShown(), before + 1);
+  });
+
+  it('a renamed and a deleted file of the book follow, the place stays', async () => {
+    const place = await readAt('第3章 節2', 37);
+    renameSync(join(folder, 'chapter5.md'), join(folder, 'chapter9.md'));
+    await waitFor(async () => (await navNames()).includes('chapter9.md'), { what: 'the renamed file in the sidebar' });
+    await assertPlaceKept(place, 'the rename');
+    rmSync(join(folder, 'chapter4.md'));
+    await waitFor(async () => !(await navNames()).includes('chapter4.md'), { what: 'the deleted file to go' });
+    assert.deepEqual(await navNames(), ['chapter1.md', 'chapter2.md', 'chapter3.md', 'chapter6.md', 'chapter9.md']);
+    await assertPlaceKept(place, 'the deletion');
+  });
+
+  it('many quick writes above the place are read once or twice, and the place stays', async () => {
+    const place = await readAt('第3章 節2', 37);
+    const before = await loadsShown();
+    const path = join(folder, 'chapter1.md');
+    for (let i = 1; i <= 20; i++) {
+      appendFileSync(path, `\n書き込み ${i} 回目の段落。\n`);
+      await sleep(25);
+    }
+    await bookHas('書き込み 20 回目');
+    const loads = (await loadsShown()) - before;
+    assert.ok(loads >= 1 && loads <= 2, `20 writes 25 ms apart shown in ${loads} loads`);
+    await assertPlaceKept(place, 'the writes');
+  });
+
+  it('a removed heading leaves the view at the nearest earlier place of its file', async () => {
+    await readAt('第3章 節2', 37);
+    const path = join(folder, 'chapter3.md');
+    writeFileSync(path, readFileSync(path, 'utf8').replace('## 第3章 節2', '本文になった行'));
+    await bookHas('本文になった行');
+    const place = await readingPlace();
+    const heading = await app.script('return document.getElementById(arguments[0]).textContent', place.id);
+    assert.ok(heading.includes('第3章 節1'), `the view is at ${place.id} (${heading})`);
+    assert.ok(Math.abs(place.offset) <= 1, `at the heading's top: ${place.offset} px`);
+  });
+
+  it('other files, sub-folders and what lies in them change nothing', async () => {
+    const before = await loadsShown();
+    writeFileSync(join(folder, 'notes.txt'), 'changed');
+    writeFileSync(join(folder, 'sub', 'inside.md'), '# Inside\n');
+    mkdirSync(join(folder, 'folder.md'));
+    // Nothing can show that nothing happens: wait well past the quiet time and a load.
+    await sleep(2000);
+    assert.equal(await loadsShown(), before);
+    assert.ok(!(await navNames()).includes('inside.md'));
+  });
+
+  it('Ctrl+R keeps the place too', async () => {
+    const place = await readAt('第2章 節3', 120);
+    const before = await loadsShown();
+    await app.key('ctrl+r');
+    await waitFor(async () => (await loadsShown()) === before + 1, { what: 'the reload' });
+    await assertPlaceKept(place, 'Ctrl+R');
+  });
+
+  it('a folder that goes away shows the error banner and the book stays', async () => {
+    renameSync(folder, `${folder}-moved`);
+    const banner = await app.waitScript("return document.querySelector('.kv-banner-error')?.textContent.trim()",
+      'the error banner');
+    assert.equal(banner, 'フォルダが見つかりません');
+    assert.equal((await navNames()).length, 5);
+  });
+});
