@@ -1,0 +1,128 @@
+// How long the real window takes to show a book of one adversarial file, and where the time goes.
+//
+//   shown      the open-folder action (the folder picked at once) to every section on screen and
+//              two animation frames later
+//   plain      whether the file was given up and shown as its text
+//   article    the floor: the same finished article HTML inserted into a fresh program's empty
+//              book view and painted
+//   sidebar    the same finished sidebar list inserted into a fresh program's sidebar and painted
+//   nav items  how many heading entries the sidebar holds when the book is shown
+// What is left of "shown" after the two floors is parsing, sanitising and the page's own work.
+//
+// Usage: KORVANE_BIN=<build>/korvane node e2e/bench/heavy-bench.mjs [case-name ...]
+import { startDisplay } from '../lib/display.mjs';
+import { makeProfile } from '../lib/profile.mjs';
+import { launchKorvane } from '../lib/korvane.mjs';
+import { makeFolder } from '../lib/fixtures.mjs';
+
+const LOAD_LIMIT_MS = 300000;
+const MIB = 1024 * 1024;
+
+/** `unit` repeated to just under `bytes`. */
+const fill = (unit, bytes) => unit.repeat(Math.floor((bytes - 1) / unit.length));
+
+export const HEAVY_CASES = {
+  'stars-1mib': fill('*a', MIB),
+  'stars-64kib': fill('*a', 64 * 1024),
+  'nested-lists': `${'- '.repeat(10_000)}item\n`,
+  'nested-quotes': `${'> '.repeat(10_000)}quote\n`,
+  'same-headings': '# a\n'.repeat(20_000),
+  'distinct-headings': Array.from({ length: 20_000 }, (_, i) => `# heading ${i}\n`).join(''),
+};
+
+async function launched(display, env = {}) {
+  const profile = makeProfile();
+  const app = await launchKorvane(display, profile, { env });
+  await app.waitPage();
+  await app.waitScript("return !!document.querySelector('.kv-book-empty')", 'the empty book view');
+  await app.driver.manage().setTimeouts({ script: LOAD_LIMIT_MS });
+  return { app, profile };
+}
+
+async function close({ app, profile }) {
+  await app.stop();
+  profile.remove();
+}
+
+/** Resolves `done` with the time from t0 once `count` sections are shown and painted. */
+function whenShown(count, t0, done) {
+  const check = () => {
+    if (document.querySelectorAll('.kv-book section.kv-file').length === count) {
+      requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));
+    } else {
+      requestAnimationFrame(check);
+    }
+  };
+  check();
+}
+
+function twoFrames(t0, done) {
+  requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));
+}
+
+async function runProgram(display, folder) {
+  const run = await launched(display, { KORVANE_FOLDER_PICK: folder });
+  try {
+    const shown = await run.app.driver.executeAsyncScript(`const done = arguments[0];
+      const t0 = performance.now();
+      window.__korvaneHostEvent('menu:open-folder', null);
+      (${whenShown})(1, t0, done);`).catch((err) => { console.error(`  ${err.message.split("\n")[0]}`); return null; });
+    if (shown === null) return { shown: null };
+    const page = await run.app.script(`return {
+      plain: !!document.querySelector('.kv-book pre.kv-plain-text'),
+      navItems: document.querySelectorAll('.kv-nav-h').length,
+      article: document.querySelector('.kv-book-inner').innerHTML,
+      nav: document.querySelector('.kv-sidebar-body').innerHTML }`);
+    return { shown, ...page };
+  } finally {
+    await close(run);
+  }
+}
+
+/** The finished HTML put into `selector` of a fresh program, until painted. */
+async function runFloor(display, selector, html) {
+  const run = await launched(display);
+  try {
+    return await run.app.driver.executeAsyncScript(`const [selector, html, done] = arguments;
+      const t0 = performance.now();
+      document.querySelector(selector).innerHTML = html;
+      (${twoFrames})(t0, done);`, selector, html);
+  } finally {
+    await close(run);
+  }
+}
+
+const seconds = (ms) => (ms === null ? 'over limit' : `${(ms / 1000).toFixed(1)} s`);
+
+async function main() {
+  const names = process.argv.slice(2).length ? process.argv.slice(2) : Object.keys(HEAVY_CASES);
+  const display = await startDisplay();
+  const profile = makeProfile();
+  try {
+    console.log('case                 size      shown       plain  nav items  article floor  sidebar floor');
+    for (const name of names) {
+      const folder = makeFolder(profile.root, name, { [`${name}.md`]: HEAVY_CASES[name] });
+      const result = await runProgram(display, folder);
+      let article = null;
+      let sidebar = null;
+      if (result.shown !== null) {
+        article = await runFloor(display, '.kv-book-inner', result.article);
+        sidebar = await runFloor(display, '.kv-sidebar-body', result.nav);
+      }
+      console.log([
+        name.padEnd(20),
+        `${Math.round(HEAVY_CASES[name].length / 1024)} KiB`.padEnd(9),
+        seconds(result.shown).padEnd(11),
+        String(result.plain ?? '-').padEnd(6),
+        String(result.navItems ?? '-').padEnd(10),
+        seconds(article).padEnd(14),
+        seconds(sidebar),
+      ].join(' '));
+    }
+  } finally {
+    profile.remove();
+    await display.stop();
+  }
+}
+
+await main();
