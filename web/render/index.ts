@@ -1,6 +1,7 @@
 // The document renderer: book files to sanitised HTML with stable place ids, in batches so the
 // page can repaint its progress line between them.
 import { rewriteBookAddresses } from './book-addresses';
+import { looksCostlyToParse } from './costly-text';
 import { markdownToHtml, type ParsedDocument } from './markdown';
 import { sanitizeParsed } from './sanitize';
 import { escapeHtml, fileAnchorId, fileIdSlug } from './slug';
@@ -63,12 +64,15 @@ const workersAvailable = () => typeof Worker === 'function';
  *  over) costs up to about 15 s on a slow machine, above it minutes, which a worker cuts short. */
 export const WORKER_FILE_CHARS = 64 * 1024;
 
+/** Large files, and shorter ones shaped to make the parser slow, go to a worker. */
+const belongsInWorker = (content: string) => content.length > WORKER_FILE_CHARS || looksCostlyToParse(content);
+
 /** Renders every file in order; after each full batch but the last it reports progress and lets
  *  the page run. The final (total, total) report comes once at the end. Files whose names give
  *  the same slug (A.md, a.md) get distinct ids in book order: the second begins "a-2--".
- *  Where the page can start workers, large files are parsed and highlighted there (two at a
- *  time; one that takes too long is shown as text) while the page renders the others; the
- *  progress still counts whole batches of five in book order. */
+ *  Where the page can start workers, large files and costly-looking ones are parsed and
+ *  highlighted there (two at a time; one that takes too long is shown as text) while the page
+ *  renders the others; the progress still counts whole batches of five in book order. */
 export async function renderFiles(
   files: BookFile[],
   onProgress?: (done: number, total: number) => void,
@@ -86,7 +90,7 @@ export async function renderFiles(
     if (batch > reported && batch < total) onProgress?.((reported = batch), total);
   };
 
-  const large = workersAvailable() ? files.flatMap((file, i) => (contentOf(file).length > WORKER_FILE_CHARS ? [i] : [])) : [];
+  const large = workersAvailable() ? files.flatMap((file, i) => (belongsInWorker(contentOf(file)) ? [i] : [])) : [];
   const inWorker = new Set(large);
   const workersDone = renderInWorkers(
     large.map((i) => ({ slug: slugs[i], content: contentOf(files[i]) })),
