@@ -69,3 +69,69 @@ describe('a book of heavy documents', () => {
     for (const notice of notices) assert.match(notice, /^「\d-\w+\.md」は Markdown として表示できないため、テキストのまま表示しました$/);
   });
 });
+
+// Short files shaped to make the parser slow: they are parsed in a worker as the large ones are.
+describe('a book of short documents that are slow to parse', () => {
+  let profile;
+  let app;
+  before(async () => {
+    profile = makeProfile();
+    const folder = makeFolder(profile.root, 'short-heavy', {
+      '1-before.md': '# 前の章\n\n本文。\n',
+      '2-stars.md': '*a'.repeat(32_000),
+      '3-lists.md': `${'- '.repeat(10_000)}item\n`,
+      '4-quotes.md': `${'> '.repeat(10_000)}quote\n`,
+      '5-after.md': '# 後の章\n\n[リンク](https://example.com/)。\n',
+    });
+    profile.writeSettings({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true });
+    app = await launchKorvane(display, profile);
+    await app.waitPage();
+  });
+  after(async () => {
+    await app?.stop();
+    profile?.remove();
+  });
+
+  it('shows every file, the slow ones rendered or as text with a notice', async () => {
+    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 5", 'the book',
+      { timeout: 120000 });
+    const { shown, notices } = await app.script(`return {
+      shown: [...document.querySelectorAll('.kv-book section.kv-file')].map((s) => ({
+        plain: !!s.querySelector('pre.kv-plain-text'), headings: s.querySelectorAll('.kv-heading').length,
+        text: s.textContent })),
+      notices: [...document.querySelectorAll('.kv-banner-warn')].map((b) => b.textContent.trim()) }`);
+    assert.deepEqual([shown[0], shown[4]].map((s) => [s.plain, s.headings]), [[false, 1], [false, 1]]);
+    assert.ok(shown[1].text.length >= 32_000, 'the stars file shows all its text');
+    assert.ok(shown[2].text.includes('item'), 'the nested list shows its item');
+    assert.ok(shown[3].text.includes('quote'), 'the nested quotes show their text');
+    assert.equal(notices.length, shown.filter((s) => s.plain).length);
+  });
+});
+
+describe('a one-file book of 20,000 headings', () => {
+  let profile;
+  let app;
+  before(async () => {
+    profile = makeProfile();
+    const folder = makeFolder(profile.root, 'headings', { 'headings.md': '# a\n'.repeat(20_000) });
+    profile.writeSettings({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true });
+    app = await launchKorvane(display, profile);
+    await app.waitPage();
+  });
+  after(async () => {
+    await app?.stop();
+    profile?.remove();
+  });
+
+  it('shows the book and then lists every heading in the sidebar, in order, with its own id', async () => {
+    await app.waitScript("return document.querySelectorAll('.kv-book .kv-heading').length === 20000", 'the book',
+      { timeout: 120000 });
+    await app.waitScript("return document.querySelectorAll('.kv-nav-h').length === 20000", 'the whole list',
+      { timeout: 120000 });
+    const { listed, headings } = await app.script(`return {
+      listed: [...document.querySelectorAll('.kv-nav-h')].map((e) => e.dataset.navId),
+      headings: [...document.querySelectorAll('.kv-book .kv-heading')].map((e) => e.id) }`);
+    assert.deepEqual(listed, headings);
+    assert.equal(new Set(listed).size, 20000);
+  });
+});
