@@ -12,10 +12,9 @@
 // Usage: KORVANE_BIN=<build>/korvane node e2e/bench/heavy-bench.mjs [case-name ...]
 import { startDisplay } from '../lib/display.mjs';
 import { makeProfile } from '../lib/profile.mjs';
-import { launchKorvane } from '../lib/korvane.mjs';
+import { close, launched, whenShown } from './window-runs.mjs';
 import { makeFolder } from '../lib/fixtures.mjs';
 
-const LOAD_LIMIT_MS = 300000;
 const MIB = 1024 * 1024;
 
 /** `unit` repeated to just under `bytes`. */
@@ -30,31 +29,6 @@ export const HEAVY_CASES = {
   'distinct-headings': Array.from({ length: 20_000 }, (_, i) => `# heading ${i}\n`).join(''),
 };
 
-async function launched(display, env = {}) {
-  const profile = makeProfile();
-  const app = await launchKorvane(display, profile, { env });
-  await app.waitPage();
-  await app.waitScript("return !!document.querySelector('.kv-book-empty')", 'the empty book view');
-  await app.driver.manage().setTimeouts({ script: LOAD_LIMIT_MS });
-  return { app, profile };
-}
-
-async function close({ app, profile }) {
-  await app.stop();
-  profile.remove();
-}
-
-/** Resolves `done` with the time from t0 once `count` sections are shown and painted. */
-function whenShown(count, t0, done) {
-  const check = () => {
-    if (document.querySelectorAll('.kv-book section.kv-file').length === count) {
-      requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));
-    } else {
-      requestAnimationFrame(check);
-    }
-  };
-  check();
-}
 
 function twoFrames(t0, done) {
   requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));
