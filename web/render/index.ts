@@ -9,6 +9,10 @@ import type { BookFile, HeadingEntry, NavEntry, RenderedFile } from './types';
 import { UniqueIds } from './unique-ids';
 import { renderInWorkers, type JobResult } from './worker-pool';
 
+/** How long a short file that looks costly may take in a worker: a written document of under
+ *  WORKER_FILE_CHARS parses in well under a second, so one still parsing after this is crafted. */
+export const COSTLY_FILE_TIME_LIMIT_MS = 5_000;
+
 export { DOCUMENT_ID_PREFIX, escapeHtml, fileIdSlug, slugify, slugifyFileName } from './slug';
 export type { BookFile, HeadingEntry, NavEntry, RenderedFile };
 
@@ -66,6 +70,8 @@ export const WORKER_FILE_CHARS = 64 * 1024;
 
 /** Large files, and shorter ones shaped to make the parser slow, go to a worker. */
 const belongsInWorker = (content: string) => content.length > WORKER_FILE_CHARS || looksCostlyToParse(content);
+/** Short files have less time there than large ones (the pool's own limit). */
+const timeLimitFor = (content: string) => (content.length > WORKER_FILE_CHARS ? undefined : COSTLY_FILE_TIME_LIMIT_MS);
 
 /** Renders every file in order; after each full batch but the last it reports progress and lets
  *  the page run. The final (total, total) report comes once at the end. Files whose names give
@@ -93,7 +99,7 @@ export async function renderFiles(
   const large = workersAvailable() ? files.flatMap((file, i) => (belongsInWorker(contentOf(file)) ? [i] : [])) : [];
   const inWorker = new Set(large);
   const workersDone = renderInWorkers(
-    large.map((i) => ({ slug: slugs[i], content: contentOf(files[i]) })),
+    large.map((i) => ({ slug: slugs[i], content: contentOf(files[i]), timeLimitMs: timeLimitFor(contentOf(files[i])) })),
     (job, result: JobResult) => {
       const i = large[job];
       // null: no worker could start; the page renders that file below.

@@ -34,6 +34,23 @@ describe('render workers', () => {
     expect(FakeWorker.started).toBe(3);
   });
 
+  it('give a document with its own time limit up at that limit, the others at the pool\'s', async () => {
+    vi.useFakeTimers();
+    try {
+      const settled: Array<[number, JobResult]> = [];
+      const jobs = [{ slug: 'short', content: HANG, timeLimitMs: 20 }, { slug: 'long', content: HANG }];
+      const done = renderInWorkers(jobs, (i, result) => settled.push([i, result]),
+        { createWorker: () => new FakeWorker(), workers: 2, timeLimitMs: 200 });
+      await vi.advanceTimersByTimeAsync(100);
+      expect(settled).toEqual([[0, 'failed']]);
+      await vi.advanceTimersByTimeAsync(200);
+      await done;
+      expect(settled).toEqual([[0, 'failed'], [1, 'failed']]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('count a worker that fails mid-document as that document failing', async () => {
     const results = await run(['# A', CRASH, '# C']);
     expect(results.map(headingIds)).toEqual([['f0--a'], 'failed', ['f2--c']]);
