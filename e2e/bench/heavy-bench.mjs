@@ -59,7 +59,10 @@ async function runFloor(display, selector, html) {
   try {
     return await run.app.driver.executeAsyncScript(`const [selector, html, done] = arguments;
       const t0 = performance.now();
-      document.querySelector(selector).innerHTML = html;
+      const target = document.querySelector(selector);
+      target.innerHTML = html;
+      // The page joins the text nodes the HTML parser splits a long run into, as the book view does.
+      target.normalize();
       (${twoFrames})(t0, done);`, selector, html);
   } finally {
     await close(run);
