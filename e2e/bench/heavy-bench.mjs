@@ -1,12 +1,14 @@
 // How long the real window takes to show a book of one adversarial file, and where the time goes.
 //
-//   shown      the open-folder action (the folder picked at once) to every section on screen and
-//              two animation frames later
-//   plain      whether the file was given up and shown as its text
-//   article    the floor: the same finished article HTML inserted into a fresh program's empty
-//              book view and painted
-//   sidebar    the same finished sidebar list inserted into a fresh program's sidebar and painted
-//   nav items  how many heading entries the sidebar holds when the book is shown
+//   shown          the open-folder action (the folder picked at once) to every section on screen
+//                  and two animation frames later
+//   longest frame  the longest gap between the page's frames meanwhile: how long it stopped
+//                  answering
+//   plain          whether the file was given up and shown as its text
+//   nav items      how many heading entries the sidebar holds when the book is shown
+//   article floor  the same finished article HTML inserted into a fresh program's empty book view
+//                  and painted
+//   sidebar floor  the same finished sidebar list inserted into a fresh program's sidebar, painted
 // What is left of "shown" after the two floors is parsing, sanitising and the page's own work.
 //
 // Usage: KORVANE_BIN=<build>/korvane node e2e/bench/heavy-bench.mjs [case-name ...]
@@ -37,17 +39,29 @@ function twoFrames(t0, done) {
 async function runProgram(display, folder) {
   const run = await launched(display, { KORVANE_FOLDER_PICK: folder });
   try {
-    const shown = await run.app.driver.executeAsyncScript(`const done = arguments[0];
+    // The longest gap between frames while loading tells whether the page stayed responsive.
+    const load = await run.app.driver.executeAsyncScript(`const done = arguments[0];
       const t0 = performance.now();
+      let last = t0;
+      let longest = 0;
+      let loading = true;
+      const tick = (t) => {
+        longest = Math.max(longest, t - last);
+        last = t;
+        if (loading) requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
       window.__korvaneHostEvent('menu:open-folder', null);
-      (${whenShown})(1, t0, done);`).catch((err) => { console.error(`  ${err.message.split("\n")[0]}`); return null; });
-    if (shown === null) return { shown: null };
+      (${whenShown})(1, t0, (shown) => { loading = false; done({ shown, longest }); });`)
+      .catch((err) => { console.error(`  ${err.message.split("\n")[0]}`); return null; });
+    if (load === null) return { shown: null };
+    const { shown, longest } = load;
     const page = await run.app.script(`return {
       plain: !!document.querySelector('.kv-book pre.kv-plain-text'),
       navItems: document.querySelectorAll('.kv-nav-h').length,
       article: document.querySelector('.kv-book-inner').innerHTML,
       nav: document.querySelector('.kv-sidebar-body').innerHTML }`);
-    return { shown, ...page };
+    return { shown, longest, ...page };
   } finally {
     await close(run);
   }
@@ -76,7 +90,7 @@ async function main() {
   const display = await startDisplay();
   const profile = makeProfile();
   try {
-    console.log('case                 size      shown       plain  nav items  article floor  sidebar floor');
+    console.log('case                 size      shown       longest frame  plain  nav items  article floor  sidebar floor');
     for (const name of names) {
       const folder = makeFolder(profile.root, name, { [`${name}.md`]: HEAVY_CASES[name] });
       const result = await runProgram(display, folder);
@@ -90,6 +104,7 @@ async function main() {
         name.padEnd(20),
         `${Math.round(HEAVY_CASES[name].length / 1024)} KiB`.padEnd(9),
         seconds(result.shown).padEnd(11),
+        seconds(result.longest ?? null).padEnd(14),
         String(result.plain ?? '-').padEnd(6),
         String(result.navItems ?? '-').padEnd(10),
         seconds(article).padEnd(14),
