@@ -9,6 +9,8 @@
 //   article floor  the same finished article HTML inserted into a fresh program's empty book view
 //                  and painted
 //   sidebar floor  the same finished sidebar list inserted into a fresh program's sidebar, painted
+//   list filled    after the book is shown, until the sidebar lists every heading, and the
+//                  longest frame meanwhile
 // What is left of "shown" after the two floors is parsing, sanitising and the page's own work.
 //
 // Usage: KORVANE_BIN=<build>/korvane node e2e/bench/heavy-bench.mjs [case-name ...]
@@ -56,15 +58,32 @@ async function runProgram(display, folder) {
       .catch((err) => { console.error(`  ${err.message.split("\n")[0]}`); return null; });
     if (load === null) return { shown: null };
     const { shown, longest } = load;
+    const navItems = await run.app.script("return document.querySelectorAll('.kv-nav-h').length");
+    const listed = await run.app.driver.executeAsyncScript(`(${whenListed})(arguments[0]);`);
     const page = await run.app.script(`return {
       plain: !!document.querySelector('.kv-book pre.kv-plain-text'),
-      navItems: document.querySelectorAll('.kv-nav-h').length,
       article: document.querySelector('.kv-book-inner').innerHTML,
       nav: document.querySelector('.kv-sidebar-body').innerHTML }`);
-    return { shown, longest, ...page };
+    return { shown, longest, navItems, listed, ...page };
   } finally {
     await close(run);
   }
+}
+
+/** Runs in the page: once the sidebar lists every heading of levels 1 to 3, `done` gets how long
+ *  that took from now and the longest frame meanwhile. */
+function whenListed(done) {
+  const expected = document.querySelectorAll('.kv-book .kv-heading.kv-h1, .kv-book .kv-heading.kv-h2, .kv-book .kv-heading.kv-h3').length;
+  const t0 = performance.now();
+  let last = t0;
+  let longest = 0;
+  const tick = (t) => {
+    longest = Math.max(longest, t - last);
+    last = t;
+    if (document.querySelectorAll('.kv-nav-h').length >= expected) done({ ms: performance.now() - t0, longest });
+    else requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
 }
 
 /** The finished HTML put into `selector` of a fresh program, until painted. */
@@ -90,7 +109,7 @@ async function main() {
   const display = await startDisplay();
   const profile = makeProfile();
   try {
-    console.log('case                 size      shown       longest frame  plain  nav items  article floor  sidebar floor');
+    console.log('case                 size      shown       longest frame  plain  nav items  article floor  sidebar floor  list filled (longest frame)');
     for (const name of names) {
       const folder = makeFolder(profile.root, name, { [`${name}.md`]: HEAVY_CASES[name] });
       const result = await runProgram(display, folder);
@@ -108,7 +127,8 @@ async function main() {
         String(result.plain ?? '-').padEnd(6),
         String(result.navItems ?? '-').padEnd(10),
         seconds(article).padEnd(14),
-        seconds(sidebar),
+        seconds(sidebar).padEnd(14),
+        result.listed ? `${seconds(result.listed.ms)} (${seconds(result.listed.longest)})` : '-',
       ].join(' '));
     }
   } finally {
