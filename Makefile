@@ -41,6 +41,7 @@ bench: build
 	node web/bench/render-bench.mjs
 	KORVANE_BIN=$(abspath $(BUILD_DIR))/korvane node e2e/bench/startup-bench.mjs
 	KORVANE_BIN=$(abspath $(BUILD_DIR))/korvane node e2e/bench/find-bench.mjs
+	KORVANE_BIN=$(abspath $(BUILD_DIR))/korvane node e2e/bench/heavy-bench.mjs
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)

@@ -12,6 +12,23 @@ let display;
 before(async () => { display = await startDisplay(); });
 after(async () => { await display?.stop(); });
 
+/** Opens a book of `files` in a fresh program for the tests of the enclosing describe. */
+function openBook(name, files) {
+  const book = {};
+  before(async () => {
+    book.profile = makeProfile();
+    const folder = makeFolder(book.profile.root, name, files);
+    book.profile.writeSettings({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true });
+    book.app = await launchKorvane(display, book.profile);
+    await book.app.waitPage();
+  });
+  after(async () => {
+    await book.app?.stop();
+    book.profile?.remove();
+  });
+  return book;
+}
+
 const nestedList = `${'- '.repeat(100_000)}item`;
 
 function heavyBook() {
@@ -26,29 +43,17 @@ function heavyBook() {
 }
 
 describe('a book of heavy documents', () => {
-  let profile;
-  let app;
-  before(async () => {
-    profile = makeProfile();
-    const folder = makeFolder(profile.root, 'heavy', heavyBook());
-    profile.writeSettings({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true });
-    app = await launchKorvane(display, profile);
-    await app.waitPage();
-  });
-  after(async () => {
-    await app?.stop();
-    profile?.remove();
-  });
+  const book = openBook('heavy', heavyBook());
 
   it('keeps the page running while the book is parsed, and shows every file', async () => {
     // The page answers scripts while the workers parse; on its own thread it could not.
-    const seenWhileLoading = await app.waitScript(
+    const seenWhileLoading = await book.app.waitScript(
       "return document.querySelector('.kv-progress') ? document.querySelector('.kv-progress').textContent.trim() : null",
       'the progress line', { timeout: 30000 });
     assert.match(seenWhileLoading, /^パース中… \d+ \/ 5$/);
-    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 5", 'the book',
+    await book.app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 5", 'the book',
       { timeout: 120000 });
-    const shown = await app.script(`return [...document.querySelectorAll('.kv-book section.kv-file')].map((s) => ({
+    const shown = await book.app.script(`return [...document.querySelectorAll('.kv-book section.kv-file')].map((s) => ({
       plain: !!s.querySelector('pre.kv-plain-text'), headings: s.querySelectorAll('.kv-heading').length,
       text: s.textContent.length }))`);
     assert.deepEqual(shown.map((s) => s.headings), [1, 0, shown[2].headings, 20000, 1]);
@@ -56,16 +61,58 @@ describe('a book of heavy documents', () => {
     assert.equal(shown[4].plain, false);
     // The stars file is either rendered or given up and shown as its text; either way all of it.
     assert.ok(shown[1].text >= 200_000, `the stars file shows its whole text (${shown[1].text})`);
-    const ids = await app.script("return [...document.querySelectorAll('section.kv-file')][3].querySelectorAll('[id]').length");
+    const ids = await book.app.script("return [...document.querySelectorAll('section.kv-file')][3].querySelectorAll('[id]').length");
     assert.equal(ids, 20001, 'every heading of the repeated-heading file has an id of its own');
   });
 
   it('names each file shown as text in a notice', async () => {
-    const { plainFiles, notices } = await app.script(`return {
+    const { plainFiles, notices } = await book.app.script(`return {
       plainFiles: [...document.querySelectorAll('section.kv-file')].filter((s) => s.querySelector('pre.kv-plain-text'))
         .map((s) => s.querySelector('.kv-file-anchor').id),
       notices: [...document.querySelectorAll('.kv-banner-warn')].map((b) => b.textContent.trim()) }`);
     assert.equal(notices.length, plainFiles.length);
     for (const notice of notices) assert.match(notice, /^「\d-\w+\.md」は Markdown として表示できないため、テキストのまま表示しました$/);
+  });
+});
+
+// Short files shaped to make the parser slow: they are parsed in a worker as the large ones are.
+describe('a book of short documents that are slow to parse', () => {
+  const book = openBook('short-heavy', {
+      '1-before.md': '# 前の章\n\n本文。\n',
+      '2-stars.md': '*a'.repeat(32_000),
+      '3-lists.md': `${'- '.repeat(10_000)}item\n`,
+      '4-quotes.md': `${'> '.repeat(10_000)}quote\n`,
+      '5-after.md': '# 後の章\n\n[リンク](https://example.com/)。\n',
+    });
+
+  it('shows every file, the slow ones rendered or as text with a notice', async () => {
+    await book.app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 5", 'the book',
+      { timeout: 120000 });
+    const { shown, notices } = await book.app.script(`return {
+      shown: [...document.querySelectorAll('.kv-book section.kv-file')].map((s) => ({
+        plain: !!s.querySelector('pre.kv-plain-text'), headings: s.querySelectorAll('.kv-heading').length,
+        text: s.textContent })),
+      notices: [...document.querySelectorAll('.kv-banner-warn')].map((b) => b.textContent.trim()) }`);
+    assert.deepEqual([shown[0], shown[4]].map((s) => [s.plain, s.headings]), [[false, 1], [false, 1]]);
+    assert.ok(shown[1].text.length >= 32_000, 'the stars file shows all its text');
+    assert.ok(shown[2].text.includes('item'), 'the nested list shows its item');
+    assert.ok(shown[3].text.includes('quote'), 'the nested quotes show their text');
+    assert.equal(notices.length, shown.filter((s) => s.plain).length);
+  });
+});
+
+describe('a one-file book of 20,000 headings', () => {
+  const book = openBook('headings', { 'headings.md': '# a\n'.repeat(20_000) });
+
+  it('shows the book and then lists every heading in the sidebar, in order, with its own id', async () => {
+    await book.app.waitScript("return document.querySelectorAll('.kv-book .kv-heading').length === 20000", 'the book',
+      { timeout: 120000 });
+    await book.app.waitScript("return document.querySelectorAll('.kv-nav-h').length === 20000", 'the whole list',
+      { timeout: 120000 });
+    const { listed, headings } = await book.app.script(`return {
+      listed: [...document.querySelectorAll('.kv-nav-h')].map((e) => e.dataset.navId),
+      headings: [...document.querySelectorAll('.kv-book .kv-heading')].map((e) => e.id) }`);
+    assert.deepEqual(listed, headings);
+    assert.equal(new Set(listed).size, 20000);
   });
 });

@@ -21,7 +21,7 @@ import { readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startDisplay } from '../lib/display.mjs';
 import { makeProfile } from '../lib/profile.mjs';
-import { launchKorvane } from '../lib/korvane.mjs';
+import { close, launched, LOAD_LIMIT_MS, whenShown } from './window-runs.mjs';
 import { makeFolder } from '../lib/fixtures.mjs';
 import { startProcess, stopProcess } from '../lib/processes.mjs';
 import { waitFor } from '../lib/poll.mjs';
@@ -30,7 +30,6 @@ import { BOOKS } from './books.mjs';
 import { engineFigures, printEngineFigures } from './engine-bench.mjs';
 
 const RUNS = Number(process.argv[2] ?? 3);
-const LOAD_LIMIT_MS = 300000;
 
 // ---- processes and memory -------------------------------------------------------------------
 
@@ -87,31 +86,6 @@ async function runShellFloor(binary, page, display, profile) {
 
 // ---- the program -----------------------------------------------------------------------------
 
-async function launched(display, env = {}) {
-  const profile = makeProfile();
-  const app = await launchKorvane(display, profile, { env });
-  await app.waitPage();
-  await app.waitScript("return !!document.querySelector('.kv-book-empty')", 'the empty book view');
-  await app.driver.manage().setTimeouts({ script: LOAD_LIMIT_MS });
-  return { app, profile };
-}
-
-async function close({ app, profile }) {
-  await app.stop();
-  profile.remove();
-}
-
-/** Resolves `done` with the time from t0 once `count` sections are shown and painted. */
-function whenShown(count, t0, done) {
-  const check = () => {
-    if (document.querySelectorAll('.kv-book section.kv-file').length === count) {
-      requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));
-    } else {
-      requestAnimationFrame(check);
-    }
-  };
-  check();
-}
 
 /** One program run: start, first paint, the book opened as Ctrl+O does, memory. */
 async function runProgram(display, folder, count, { keep = false } = {}) {

@@ -1,6 +1,7 @@
 // The document renderer: book files to sanitised HTML with stable place ids, in batches so the
 // page can repaint its progress line between them.
 import { rewriteBookAddresses } from './book-addresses';
+import { looksCostlyToParse } from './costly-text';
 import { markdownToHtml, type ParsedDocument } from './markdown';
 import { sanitizeParsed } from './sanitize';
 import { escapeHtml, fileAnchorId, fileIdSlug } from './slug';
@@ -59,16 +60,26 @@ const workersAvailable = () => typeof Worker === 'function';
 /** Files longer than this (in characters) are parsed in a render worker, which can be stopped;
  *  shorter ones on the page's thread, which measured about twice as fast (a worker starts with a
  *  cold engine and shares the machine with the page). marked's slowest inputs grow with the
- *  square of their length: below this size the worst one known (unclosed emphasis, "*a" over and
- *  over) costs up to about 15 s on a slow machine, above it minutes, which a worker cuts short. */
+ *  square of their length, or worse with nesting: a shorter file of such a shape (unclosed
+ *  emphasis, "*a" over and over; lists nested thousands deep) held the page from seconds to
+ *  minutes, so it goes to a worker too. */
 export const WORKER_FILE_CHARS = 64 * 1024;
+
+/** How long a short file that looks costly may take in a worker: a written document of under
+ *  WORKER_FILE_CHARS parses in well under a second, so one still parsing after this is crafted. */
+export const COSTLY_FILE_TIME_LIMIT_MS = 5_000;
+
+/** Large files, and shorter ones shaped to make the parser slow, go to a worker. */
+const belongsInWorker = (content: string) => content.length > WORKER_FILE_CHARS || looksCostlyToParse(content);
+/** Short files have less time there than large ones (the pool's own limit). */
+const timeLimitFor = (content: string) => (content.length > WORKER_FILE_CHARS ? undefined : COSTLY_FILE_TIME_LIMIT_MS);
 
 /** Renders every file in order; after each full batch but the last it reports progress and lets
  *  the page run. The final (total, total) report comes once at the end. Files whose names give
  *  the same slug (A.md, a.md) get distinct ids in book order: the second begins "a-2--".
- *  Where the page can start workers, large files are parsed and highlighted there (two at a
- *  time; one that takes too long is shown as text) while the page renders the others; the
- *  progress still counts whole batches of five in book order. */
+ *  Where the page can start workers, large files and costly-looking ones are parsed and
+ *  highlighted there (two at a time; one that takes too long is shown as text) while the page
+ *  renders the others; the progress still counts whole batches of five in book order. */
 export async function renderFiles(
   files: BookFile[],
   onProgress?: (done: number, total: number) => void,
@@ -86,12 +97,12 @@ export async function renderFiles(
     if (batch > reported && batch < total) onProgress?.((reported = batch), total);
   };
 
-  const large = workersAvailable() ? files.flatMap((file, i) => (contentOf(file).length > WORKER_FILE_CHARS ? [i] : [])) : [];
-  const inWorker = new Set(large);
+  const offThread = workersAvailable() ? files.flatMap((file, i) => (belongsInWorker(contentOf(file)) ? [i] : [])) : [];
+  const inWorker = new Set(offThread);
   const workersDone = renderInWorkers(
-    large.map((i) => ({ slug: slugs[i], content: contentOf(files[i]) })),
+    offThread.map((i) => ({ slug: slugs[i], content: contentOf(files[i]), timeLimitMs: timeLimitFor(contentOf(files[i])) })),
     (job, result: JobResult) => {
-      const i = large[job];
+      const i = offThread[job];
       // null: no worker could start; the page renders that file below.
       if (result !== null) rendered[i] = assemble(files[i], slugs[i], result);
       report();

@@ -12,6 +12,8 @@ export const FILE_TIME_LIMIT_MS = 15_000;
 export interface RenderJob {
   slug: string;
   content: string;
+  /** How long this document may take, when not the pool's limit. */
+  timeLimitMs?: number;
 }
 
 /** A parsed document; "failed" when the parser could not take it or was stopped; null when no
@@ -39,6 +41,8 @@ export interface PoolOptions {
   createWorker?: WorkerFactory;
   workers?: number;
   timeLimitMs?: number;
+  /** The time limit of one task, when tasks differ; `timeLimitMs` when it answers undefined. */
+  timeLimitOf?: (index: number) => number | undefined;
   /** Aborting stops every worker at once; no result is reported after that. */
   signal?: AbortSignal;
 }
@@ -49,7 +53,7 @@ export interface PoolOptions {
 export function runInWorkers(
   tasks: WorkerTask[],
   onReply: (index: number, reply: TaskReply | null) => void,
-  { createWorker = createRenderWorker, workers = workerCount(), timeLimitMs = FILE_TIME_LIMIT_MS, signal }: PoolOptions = {},
+  { createWorker = createRenderWorker, workers = workerCount(), timeLimitMs = FILE_TIME_LIMIT_MS, timeLimitOf, signal }: PoolOptions = {},
 ): Promise<void> {
   return new Promise((resolve) => {
     let next = 0;
@@ -102,7 +106,7 @@ export function runInWorkers(
           current = -1;
           start();
           settle(given, { kind: 'failed', id: given });
-        }, timeLimitMs);
+        }, timeLimitOf?.(current) ?? timeLimitMs);
       };
 
       worker.onmessage = ({ data }) => {
@@ -149,5 +153,7 @@ export function renderInWorkers(
   options: PoolOptions = {},
 ): Promise<void> {
   const tasks = jobs.map(({ slug, content }): WorkerTask => ({ kind: 'render', slug, content }));
-  return runInWorkers(tasks, (index, reply) => onResult(index, reply && (reply.kind === 'parsed' ? reply.parsed : 'failed')), options);
+  const timeLimitOf = (index: number) => jobs[index].timeLimitMs;
+  return runInWorkers(tasks, (index, reply) => onResult(index, reply && (reply.kind === 'parsed' ? reply.parsed : 'failed')),
+    { timeLimitOf, ...options });
 }

@@ -4,6 +4,7 @@ import { fileURLToPath } from 'node:url';
 import { mount } from '@vue/test-utils';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import Sidebar from '../components/Sidebar.vue';
+import { HEADING_SLICE } from '../components/growingLimit';
 import { scrollToShow } from '../components/scrollToShow';
 import type { NavEntry } from '../render';
 
@@ -174,6 +175,40 @@ describe('Sidebar following the current entry', () => {
     // A heading of a folded file has no entry to show.
     await w.setProps({ activeId: 'f29--h' });
     expect(list.scrollTop).toBe(40);
+  });
+});
+
+describe('Sidebar with thousands of headings', () => {
+  // One file, so its list is unfolded; the current heading is the last one, far past the first slice.
+  const count = HEADING_SLICE * 2 + 10;
+  const many: NavEntry[] = [{ id: 'm--__file__', name: 'm.md', headings: Array.from({ length: count }, (_, i) => h(`m--h${i}`, 1)) }];
+  const last = `m--h${count - 1}`;
+
+  it('lists a first slice at once, the rest over the next frames, and then shows the current heading', async () => {
+    const w = mountSidebar({ nav: many });
+    const list = w.get('.kv-sidebar-body').element;
+    // Each entry 20 px high, in a list showing 200 px from y = 100.
+    vi.spyOn(Element.prototype, 'getBoundingClientRect').mockImplementation(function (this: Element) {
+      if (this === list) return { top: 100, bottom: 300 } as DOMRect;
+      const index = Number(/h(\d+)$/.exec(this.getAttribute('data-nav-id') ?? '')?.[1] ?? 0);
+      const top = 120 + 20 * index - list.scrollTop;
+      return { top, bottom: top + 20 } as DOMRect;
+    });
+    await w.setProps({ activeId: last });
+    expect(w.findAll('.kv-nav-h')).toHaveLength(HEADING_SLICE);
+    expect(list.scrollTop).toBe(0);
+
+    await vi.waitFor(() => expect(w.findAll('.kv-nav-h')).toHaveLength(count));
+    expect(w.findAll('.kv-nav-h').map((e) => e.attributes('data-nav-id'))).toEqual(many[0].headings.map((x) => x.id));
+    await vi.waitFor(() => expect(list.scrollTop).toBe(20 * count - 180));
+    expect(w.get('.kv-nav-h.active').attributes('data-nav-id')).toBe(last);
+  });
+
+  it('starts again from one slice when a new list arrives', async () => {
+    const w = mountSidebar({ nav: many });
+    await vi.waitFor(() => expect(w.findAll('.kv-nav-h')).toHaveLength(count));
+    await w.setProps({ nav: [{ ...many[0], headings: [...many[0].headings] }] });
+    expect(w.findAll('.kv-nav-h')).toHaveLength(HEADING_SLICE);
   });
 });
 

@@ -34,6 +34,23 @@ describe('render workers', () => {
     expect(FakeWorker.started).toBe(3);
   });
 
+  it('give a document with its own time limit up at that limit, the others at the pool\'s', async () => {
+    vi.useFakeTimers();
+    try {
+      const settled: Array<[number, JobResult]> = [];
+      const jobs = [{ slug: 'short', content: HANG, timeLimitMs: 20 }, { slug: 'long', content: HANG }];
+      const done = renderInWorkers(jobs, (i, result) => settled.push([i, result]),
+        { createWorker: () => new FakeWorker(), workers: 2, timeLimitMs: 200 });
+      await vi.advanceTimersByTimeAsync(100);
+      expect(settled).toEqual([[0, 'failed']]);
+      await vi.advanceTimersByTimeAsync(200);
+      await done;
+      expect(settled).toEqual([[0, 'failed'], [1, 'failed']]);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('count a worker that fails mid-document as that document failing', async () => {
     const results = await run(['# A', CRASH, '# C']);
     expect(results.map(headingIds)).toEqual([['f0--a'], 'failed', ['f2--c']]);
@@ -53,10 +70,12 @@ describe('render workers', () => {
 });
 
 describe('renderFiles with workers', () => {
-  it('parses the large files there, gives the same files as on the page thread and counts whole batches in book order', async () => {
+  it('parses the large and the costly-looking files there, gives the same files as on the page thread and counts whole batches in book order', async () => {
     const { renderFiles, WORKER_FILE_CHARS } = await import('../render');
-    // Every third file is large enough for a worker.
-    const padding = (i: number) => (i % 3 === 0 ? `\n\n${'word '.repeat(WORKER_FILE_CHARS / 5)}` : '');
+    // Every third file is large enough for a worker; the sixth is short but nests quotes deeper
+    // than any written document.
+    const padding = (i: number) =>
+      i % 3 === 0 ? `\n\n${'word '.repeat(WORKER_FILE_CHARS / 5)}` : i === 5 ? `\n\n${'> '.repeat(300)}deep\n` : '';
     const files = Array.from({ length: 12 }, (_, i) => ({
       name: i === 3 ? 'A.md' : i === 4 ? 'a.md' : `f${i}.md`,
       content: i === 7 ? '' : `# Title ${i}\n\n[link](http://x.example) <b>raw</b>\n\n\`\`\`js\nlet a = ${i};\n\`\`\`${padding(i)}`,
@@ -71,7 +90,7 @@ describe('renderFiles with workers', () => {
       const inWorkers = await renderFiles(files, (done, total) => progress.push([done, total]));
       expect(inWorkers).toEqual(inThread);
       expect(FakeWorker.started).toBe(2);
-      expect(FakeWorker.rendered.sort()).toEqual(['a', 'f0', 'f6', 'f9']);
+      expect(FakeWorker.rendered.sort()).toEqual(['a', 'f0', 'f5', 'f6', 'f9']);
     } finally {
       vi.unstubAllGlobals();
     }

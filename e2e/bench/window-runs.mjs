@@ -1,0 +1,34 @@
+// The program started for one benchmark run, and the page-side wait for a shown book.
+import { makeProfile } from '../lib/profile.mjs';
+import { launchKorvane } from '../lib/korvane.mjs';
+
+/** The longest a book may take to show before a run counts it as not shown. */
+export const LOAD_LIMIT_MS = 300000;
+
+/** A fresh profile and program, waiting with its empty book view. */
+export async function launched(display, env = {}) {
+  const profile = makeProfile();
+  const app = await launchKorvane(display, profile, { env });
+  await app.waitPage();
+  await app.waitScript("return !!document.querySelector('.kv-book-empty')", 'the empty book view');
+  await app.driver.manage().setTimeouts({ script: LOAD_LIMIT_MS });
+  return { app, profile };
+}
+
+export async function close({ app, profile }) {
+  await app.stop();
+  profile.remove();
+}
+
+/** Runs in the page: resolves `done` with the time from t0 once `count` sections are shown and
+ *  painted. */
+export function whenShown(count, t0, done) {
+  const check = () => {
+    if (document.querySelectorAll('.kv-book section.kv-file').length === count) {
+      requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));
+    } else {
+      requestAnimationFrame(check);
+    }
+  };
+  check();
+}
