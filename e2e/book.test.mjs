@@ -96,11 +96,17 @@ describe('a book restored at start', () => {
   });
 
   it('reads the folder again on Ctrl+R', async () => {
+    // The written file also makes the folder's watch reload the book a moment later; the next
+    // tests click into the article, so this one ends when the article has stopped changing.
+    await app.script(`window.__kvLastSwap = Date.now();
+      new MutationObserver(() => { window.__kvLastSwap = Date.now(); })
+        .observe(document.querySelector('.kv-book-inner'), { childList: true });`);
     writeFileSync(join(folder, '03-added.md'), '# Added\n\nWritten after the start.\n');
     await app.key('ctrl+r');
     await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 4", 'the reloaded book');
     assert.deepEqual((await sections()).map((s) => s.fileId),
       ['01-intro--__file__', '02-second--__file__', '03-added--__file__', '10-last--__file__']);
+    await app.waitScript('return Date.now() - window.__kvLastSwap > 1500', 'the article to stay the same for 1.5 s');
   });
 
   it('hands web links to the system opener and stays on the page for relative links', async () => {
