@@ -77,9 +77,7 @@ describe('a folder given at start', () => {
     });
   });
 
-  // Known fault, left open: now and then the sidebar's current entry does not follow the view to
-  // the given file (about one start in three here). Run and reported, not counted as a failure.
-  it('a Markdown file opens its folder at that file', { todo: 'the sidebar does not always follow the view to the given file' }, async () => {
+  it('a Markdown file opens its folder at that file', async () => {
     await withProgram([join(given, 'chapter3.md')], async (app) => {
       await waitFor(async () => (await shownFolder(app)) === given, { what: 'the file\'s folder' });
       // As a jump to the file: its first heading near the view's top, the file before it above.
@@ -91,9 +89,12 @@ describe('a folder given at start', () => {
       'the view to show chapter3.md');
       assert.ok(place.heading >= 0 && place.heading < 150, `chapter3.md's heading is at the top: ${JSON.stringify(place)}`);
       assert.ok(place.previousEnd <= 0, `chapter2.md is above the view: ${JSON.stringify(place)}`);
-      // The sidebar's current entry follows the view on its next frame.
-      await waitFor(async () => (await app.script("return document.querySelector('.kv-nav-filebtn.active')?.textContent.trim()")) === 'chapter3.md',
-        { what: 'chapter3.md as the sidebar\'s current entry' });
+      // The sidebar's current entry follows the view into that file: the file itself, or the
+      // heading at the reading line once the view has measured it (shown when the outlines unfold).
+      await app.script("document.querySelector('.kv-toc-toggle').click(); return true");
+      await waitFor(async () => (await app.script(`const entry = document.querySelector('.kv-nav .active');
+        return entry?.closest('.kv-nav-file')?.querySelector('.kv-nav-filename').textContent.trim()`)) === 'chapter3.md',
+        { what: 'an entry of chapter3.md as the sidebar\'s current entry' });
     });
   });
 
