@@ -42,6 +42,7 @@ bench: build
 	KORVANE_BIN=$(abspath $(BUILD_DIR))/korvane node e2e/bench/startup-bench.mjs
 	KORVANE_BIN=$(abspath $(BUILD_DIR))/korvane node e2e/bench/find-bench.mjs
 	KORVANE_BIN=$(abspath $(BUILD_DIR))/korvane node e2e/bench/heavy-bench.mjs
+	KORVANE_BIN=$(abspath $(BUILD_DIR))/korvane node e2e/bench/live-reload-bench.mjs 3
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)

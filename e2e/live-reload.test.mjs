@@ -8,6 +8,7 @@ import { startDisplay } from './lib/display.mjs';
 import { makeProfile } from './lib/profile.mjs';
 import { launchKorvane } from './lib/korvane.mjs';
 import { chapters, makeFolder } from './lib/fixtures.mjs';
+import { makeBenchFolder } from './lib/bench-book.mjs';
 import { sleep, waitFor } from './lib/poll.mjs';
 
 // The place at the view's top edge and how far the edge lies below it, as a reader sees it. A
@@ -150,5 +151,51 @@ describe('live reload', () => {
       'the error banner');
     assert.equal(banner, 'フォルダが見つかりません');
     assert.equal((await navNames()).length, 5);
+  });
+});
+
+// The 10 MiB benchmark book read again while the reader is in its middle: the second big article
+// replacing the first once made the engine's allocator churn for many minutes.
+describe('live reload of a large book', () => {
+  const LIMIT_MS = 600000;
+  let display;
+  let profile;
+  let app;
+  let folder;
+  before(async () => {
+    display = await startDisplay();
+    profile = makeProfile();
+    ({ folder } = makeBenchFolder(profile.root));
+    profile.writeSettings({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true });
+    app = await launchKorvane(display, profile);
+    await app.waitPage();
+    await app.driver.manage().setTimeouts({ script: LIMIT_MS });
+    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 200 && !document.querySelector('.kv-progress')",
+      'the book', { timeout: LIMIT_MS });
+  });
+  after(async () => {
+    await app?.stop();
+    await display?.stop();
+    profile?.remove();
+  });
+
+  it('an edit shows, and the place in the middle of the book stays', { timeout: 2 * LIMIT_MS }, async () => {
+    await app.script("const book = document.querySelector('.kv-book'); book.scrollTop = book.scrollHeight / 2;");
+    await sleep(500);
+    const place = await app.script(READING_PLACE);
+    assert.ok(place, 'a place in the middle');
+    const text = 'large-book-edit';
+    // One call that waits in the page: polling a page busy with a large article can go unanswered.
+    await app.script(`const article = document.querySelector('.kv-book-inner');
+      window.__edited = new Promise((resolve) => new MutationObserver((records, observer) => {
+        if (!article.textContent.includes(arguments[0])) return;
+        observer.disconnect();
+        requestAnimationFrame(() => requestAnimationFrame(resolve));
+      }).observe(article, { childList: true }));`, text);
+    appendFileSync(join(folder, 'chapter-100.md'), `\n${text}\n`);
+    await app.driver.executeAsyncScript('window.__edited.then(() => arguments[0]())');
+    const after = await app.script(READING_PLACE);
+    assert.equal(after?.id, place.id, 'the reading place after the reload');
+    assert.ok(Math.abs(after.offset - place.offset) <= 1, `the offset: ${after.offset} px, was ${place.offset} px`);
   });
 });

@@ -47,6 +47,13 @@ int main(int argc, char** argv) {
         folder = std::filesystem::absolute(*line.folder, ignored).string();
     }
 
+    // The web engine's own allocator, once a big book has been shown, can spend minutes
+    // giving pages back to the system and taking them again while the next big book goes in
+    // (a reload of a 10 MiB folder did not finish in ten minutes; with the C library's
+    // allocator it takes about as long as the first load). The engine reads this variable
+    // when its processes start, so it is set before the first web view exists.
+    setenv("Malloc", "1", 1);
+
     g_set_prgname("korvane");
     g_set_application_name(korvane::kProductName);
     if (!gtk_init_check(nullptr, nullptr)) korvane::gtk::fatal("display: cannot open the display");
