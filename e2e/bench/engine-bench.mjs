@@ -64,13 +64,16 @@ function serve(pageDir, pageCss) {
 async function runPage(window, server, display, profile, query) {
   const child = startProcess(window, [`http://127.0.0.1:${server.address().port}/index.html${query}`],
     { env: bareWindowEnv(display, profile) });
+  let timer;
   try {
     return await new Promise((resolve) => {
       server.onResult = resolve;
-      setTimeout(() => resolve({ error: `no result within ${RESULT_LIMIT_MS / 1000} s\n${child.output}` }), RESULT_LIMIT_MS);
+      timer = setTimeout(() => resolve({ error: `no result within ${RESULT_LIMIT_MS / 1000} s\n${child.output}` }), RESULT_LIMIT_MS);
       child.exited.then(() => resolve({ error: `the window ended\n${child.output}` }));
     });
   } finally {
+    // A pending limit would keep the benchmark's process alive for its whole length.
+    clearTimeout(timer);
     await stopProcess(child);
   }
 }
