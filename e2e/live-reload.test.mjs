@@ -8,7 +8,7 @@ import { startDisplay } from './lib/display.mjs';
 import { makeProfile } from './lib/profile.mjs';
 import { launchKorvane } from './lib/korvane.mjs';
 import { chapters, makeFolder } from './lib/fixtures.mjs';
-import { makeBenchFolder } from './lib/bench-book.mjs';
+import { BENCH_BOOK_SHOWN, makeBenchFolder, WATCH_NEXT_ARTICLE } from './lib/bench-book.mjs';
 import { sleep, waitFor } from './lib/poll.mjs';
 
 // The place at the view's top edge and how far the edge lies below it, as a reader sees it. A
@@ -170,8 +170,7 @@ describe('live reload of a large book', () => {
     app = await launchKorvane(display, profile);
     await app.waitPage();
     await app.driver.manage().setTimeouts({ script: LIMIT_MS });
-    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 200 && !document.querySelector('.kv-progress')",
-      'the book', { timeout: LIMIT_MS });
+    await app.waitScript(BENCH_BOOK_SHOWN, 'the book', { timeout: LIMIT_MS });
   });
   after(async () => {
     await app?.stop();
@@ -186,14 +185,9 @@ describe('live reload of a large book', () => {
     assert.ok(place, 'a place in the middle');
     const text = 'large-book-edit';
     // One call that waits in the page: polling a page busy with a large article can go unanswered.
-    await app.script(`const article = document.querySelector('.kv-book-inner');
-      window.__edited = new Promise((resolve) => new MutationObserver((records, observer) => {
-        if (!article.textContent.includes(arguments[0])) return;
-        observer.disconnect();
-        requestAnimationFrame(() => requestAnimationFrame(resolve));
-      }).observe(article, { childList: true }));`, text);
+    await app.script(WATCH_NEXT_ARTICLE, text);
     appendFileSync(join(folder, 'chapter-100.md'), `\n${text}\n`);
-    await app.driver.executeAsyncScript('window.__edited.then(() => arguments[0]())');
+    await app.driver.executeAsyncScript('window.__shown.then(arguments[0])');
     const after = await app.script(READING_PLACE);
     assert.equal(after?.id, place.id, 'the reading place after the reload');
     assert.ok(Math.abs(after.offset - place.offset) <= 1, `the offset: ${after.offset} px, was ${place.offset} px`);

@@ -16,7 +16,7 @@
 // Usage: KORVANE_BIN=<build>/korvane node e2e/bench/heavy-bench.mjs [case-name ...]
 import { startDisplay } from '../lib/display.mjs';
 import { makeProfile } from '../lib/profile.mjs';
-import { close, launched, whenShown } from './window-runs.mjs';
+import { close, framesUntil, launched, whenShown } from './window-runs.mjs';
 import { makeFolder } from '../lib/fixtures.mjs';
 
 const MIB = 1024 * 1024;
@@ -59,7 +59,10 @@ async function runProgram(display, folder) {
     if (load === null) return { shown: null };
     const { shown, longest } = load;
     const navItems = await run.app.script("return document.querySelectorAll('.kv-nav-h').length");
-    const listed = await run.app.driver.executeAsyncScript(`(${whenListed})(arguments[0]);`);
+    // Once the sidebar lists every heading of levels 1 to 3: how long that took from now.
+    const listed = await run.app.driver.executeAsyncScript(`const done = arguments[0];
+      const expected = document.querySelectorAll('.kv-book .kv-heading.kv-h1, .kv-book .kv-heading.kv-h2, .kv-book .kv-heading.kv-h3').length;
+      (${framesUntil})(() => document.querySelectorAll('.kv-nav-h').length >= expected, done);`);
     const page = await run.app.script(`return {
       plain: !!document.querySelector('.kv-book pre.kv-plain-text'),
       article: document.querySelector('.kv-book-inner').innerHTML,
@@ -68,22 +71,6 @@ async function runProgram(display, folder) {
   } finally {
     await close(run);
   }
-}
-
-/** Runs in the page: once the sidebar lists every heading of levels 1 to 3, `done` gets how long
- *  that took from now and the longest frame meanwhile. */
-function whenListed(done) {
-  const expected = document.querySelectorAll('.kv-book .kv-heading.kv-h1, .kv-book .kv-heading.kv-h2, .kv-book .kv-heading.kv-h3').length;
-  const t0 = performance.now();
-  let last = t0;
-  let longest = 0;
-  const tick = (t) => {
-    longest = Math.max(longest, t - last);
-    last = t;
-    if (document.querySelectorAll('.kv-nav-h').length >= expected) done({ ms: performance.now() - t0, longest });
-    else requestAnimationFrame(tick);
-  };
-  requestAnimationFrame(tick);
 }
 
 /** The finished HTML put into `selector` of a fresh program, until painted. */

@@ -14,24 +14,11 @@ import { join } from 'node:path';
 import { startDisplay } from '../lib/display.mjs';
 import { makeProfile } from '../lib/profile.mjs';
 import { launchKorvane } from '../lib/korvane.mjs';
-import { makeBenchFolder } from '../lib/bench-book.mjs';
+import { BENCH_BOOK_SHOWN, makeBenchFolder, WATCH_NEXT_ARTICLE } from '../lib/bench-book.mjs';
 import { withTimeout } from '../lib/poll.mjs';
 
 const RUNS = Number(process.argv[2] ?? 5);
 const LIMIT_MS = 1500000;
-
-// In the page: keeps in window.__shown a promise of the time the next article containing `text`
-// (any article when empty) is on screen.
-const WATCH_NEXT_ARTICLE = `const text = arguments[0];
-  const article = document.querySelector('.kv-book-inner');
-  window.__shown = new Promise((resolve) => {
-    const observer = new MutationObserver(() => {
-      if (text && !article.textContent.includes(text)) return;
-      observer.disconnect();
-      requestAnimationFrame(() => requestAnimationFrame(() => resolve(Date.now())));
-    });
-    observer.observe(article, { childList: true });
-  });`;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -43,8 +30,7 @@ try {
   profile.writeSettings({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true });
   app = await launchKorvane(display, profile);
   await app.waitPage();
-  await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 200", 'the book',
-    { timeout: LIMIT_MS });
+  await app.waitScript(BENCH_BOOK_SHOWN, 'the book', { timeout: LIMIT_MS });
   await app.script("const b = document.querySelector('.kv-book'); b.scrollTop = b.scrollHeight / 2;");
   // One call that waits in the page: polling a page busy for a minute with a large article can
   // leave a WebDriver call unanswered.

@@ -21,7 +21,7 @@ import { readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startDisplay } from '../lib/display.mjs';
 import { makeProfile } from '../lib/profile.mjs';
-import { close, launched, LOAD_LIMIT_MS, whenShown } from './window-runs.mjs';
+import { close, framesUntil, launched, LOAD_LIMIT_MS, whenShown } from './window-runs.mjs';
 import { makeFolder } from '../lib/fixtures.mjs';
 import { startProcess, stopProcess } from '../lib/processes.mjs';
 import { waitFor } from '../lib/poll.mjs';
@@ -115,30 +115,7 @@ async function detectionPass(app) {
   return app.driver.executeAsyncScript(`const done = arguments[0];
     const pending = () => document.querySelectorAll('.kv-book code[data-kv-detect]').length;
     const blocks = pending();
-    const t0 = performance.now();
-    let last = t0;
-    let longest = 0;
-    const check = (t) => {
-      longest = Math.max(longest, t - last);
-      last = t;
-      if (pending() > 0) requestAnimationFrame(check);
-      else done({ blocks, ms: performance.now() - t0, longest });
-    };
-    requestAnimationFrame(check);`);
-}
-
-/** The longest frame of the page over `ms` from now. */
-function longestFrame(ms, done) {
-  const t0 = performance.now();
-  let last = t0;
-  let longest = 0;
-  const tick = (t) => {
-    longest = Math.max(longest, t - last);
-    last = t;
-    if (t - t0 < ms) requestAnimationFrame(tick);
-    else done(longest);
-  };
-  requestAnimationFrame(tick);
+    (${framesUntil})(() => pending() === 0, (frames) => done({ blocks, ...frames }));`);
 }
 
 /** The floor: the finished article inserted into a fresh program's empty book view; then, for
@@ -152,7 +129,8 @@ async function runFloor(display, articleHtml, count, watchMs = 0) {
       article.innerHTML = html;
       (${whenShown})(count, t0, done);`, articleHtml, count);
     const longest = watchMs > 0
-      ? await run.app.driver.executeAsyncScript(`(${longestFrame})(arguments[0], arguments[1]);`, watchMs)
+      ? await run.app.driver.executeAsyncScript(`const [ms, done] = arguments;
+        (${framesUntil})((elapsed) => elapsed >= ms, (frames) => done(frames.longest));`, watchMs)
       : NaN;
     return { load, longest };
   } finally {

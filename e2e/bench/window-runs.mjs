@@ -32,3 +32,18 @@ export function whenShown(count, t0, done) {
   };
   check();
 }
+
+/** Runs in the page: once `finished(elapsed)` holds at a frame, `done` gets { ms, longest }: the
+ *  time from now and the longest gap between the page's frames meanwhile. */
+export function framesUntil(finished, done) {
+  const t0 = performance.now();
+  let last = t0;
+  let longest = 0;
+  const tick = (t) => {
+    longest = Math.max(longest, t - last);
+    last = t;
+    if (finished(t - t0)) done({ ms: performance.now() - t0, longest });
+    else requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+}

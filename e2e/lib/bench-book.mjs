@@ -40,3 +40,20 @@ export function makeBenchFolder(parent) {
   const total = readdirSync(folder).reduce((sum, f) => sum + statSync(join(folder, f)).size, 0);
   return { folder, total };
 }
+
+/** A page script: whether the benchmark book is shown, its progress line gone. */
+export const BENCH_BOOK_SHOWN = `return document.querySelectorAll('.kv-book section.kv-file').length === ${BENCH_FILES}
+  && !document.querySelector('.kv-progress')`;
+
+// In the page: keeps in window.__shown a promise of the time the next article containing `text`
+// (any article when empty) is on screen.
+export const WATCH_NEXT_ARTICLE = `const text = arguments[0];
+  const article = document.querySelector('.kv-book-inner');
+  window.__shown = new Promise((resolve) => {
+    const observer = new MutationObserver(() => {
+      if (text && !article.textContent.includes(text)) return;
+      observer.disconnect();
+      requestAnimationFrame(() => requestAnimationFrame(() => resolve(Date.now())));
+    });
+    observer.observe(article, { childList: true });
+  });`;
