@@ -184,6 +184,9 @@ describe('the sidebar of a long book', () => {
       { timeout: 60000 });
     await app.driver.findElement({ css: '.kv-toc-toggle' }).click();
     await app.waitScript("return document.querySelectorAll('.kv-nav-headings').length === 40", 'every outline unfolded');
+    // The cases check that only the sidebar scrolls; until every section is laid out, the book's
+    // offset also moves to keep the text in view in place (book-layout.test.mjs).
+    await app.waitScript("return !document.querySelector('.kv-book .kv-layout-later')", 'the book laid out');
   });
   after(async () => {
     await app?.stop();

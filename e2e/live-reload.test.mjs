@@ -180,6 +180,8 @@ describe('live reload of a large book', () => {
 
   it('an edit shows, and the place in the middle of the book stays', { timeout: 2 * LIMIT_MS }, async () => {
     await app.script("const book = document.querySelector('.kv-book'); book.scrollTop = book.scrollHeight / 2;");
+    // The place as painted: the engine lays out the part of the book scrolled to at its next frame.
+    await app.driver.executeAsyncScript('requestAnimationFrame(() => requestAnimationFrame(arguments[0]))');
     await sleep(500);
     const place = await app.script(READING_PLACE);
     assert.ok(place, 'a place in the middle');

@@ -7,7 +7,9 @@
 //                         folder picked at once) to the book on screen (every section present and
 //                         two animation frames later); the floor: in a fresh window of the program,
 //                         the same finished article HTML, with the same stylesheet, inserted into the
-//                         empty book view and painted. Program and floor runs alternate.
+//                         empty book view and painted. Program and floor runs alternate. A second
+//                         floor inserts it with every section's layout left until it nears the
+//                         view, as the program inserts a new book: the engine's floor for that.
 //   detection pass        after the book is shown: until every code block without a fence word
 //                         is highlighted, and the longest frame meanwhile; the floor: the longest
 //                         frame of the floor's still page over as long.
@@ -138,6 +140,10 @@ async function runFloor(display, articleHtml, count, watchMs = 0) {
   }
 }
 
+/** The finished article with every file's section inserted as the program inserts a new book's:
+ *  laid out when it nears the view (each keeps the estimated height the program gave it). */
+const withLayoutDeferred = (html) => html.replaceAll('<section class="kv-file"', '<section class="kv-file kv-layout-later"');
+
 /** Scrolling, a jump and a theme switch in the shown book, measured in frames of the page. */
 async function interaction(app) {
   return app.driver.executeAsyncScript(`const done = arguments[0];
@@ -170,9 +176,11 @@ async function interaction(app) {
     })();`);
 }
 
-/** The article as the program shows it once every code block is highlighted, for the floor. */
+/** The article as the program shows it once every code block is highlighted and every section
+ *  laid out, for the floor. */
 async function articleOf(app) {
-  await app.waitScript("return !document.querySelector('.kv-book code[data-kv-detect]')", 'every code block highlighted', { timeout: LOAD_LIMIT_MS });
+  await app.waitScript("return !document.querySelector('.kv-book code[data-kv-detect], .kv-book .kv-layout-later')",
+    'every code block highlighted and every section laid out', { timeout: LOAD_LIMIT_MS });
   return app.script("return document.querySelector('.kv-book-inner').innerHTML");
 }
 
@@ -203,6 +211,7 @@ try {
     const folder = makeFolder(work.root, book.key, files);
     const program = [];
     const floor = [];
+    const deferredFloor = [];
     let article = null;
     for (let i = 0; i < RUNS; i++) {
       const keep = book.key === 'benchmark' && i === 0;
@@ -219,12 +228,17 @@ try {
         await close(again.run);
       }
       program.push(r);
-      if (article !== null) floor.push(await runFloor(display, article, count, r.detection?.ms ?? 0));
+      if (article !== null) {
+        floor.push(await runFloor(display, article, count, r.detection?.ms ?? 0));
+        deferredFloor.push(await runFloor(display, withLayoutDeferred(article), count));
+      }
     }
     const p = median(program.map((r) => r.load));
     const f = median(floor.map((x) => x.load));
     rows.push([`book shown: ${book.name}`, loadFigure(program.map((r) => r.load)), ms(f),
       Number.isFinite(p / f) ? `${(p / f).toFixed(2)}x` : '']);
+    const d = median(deferredFloor.map((x) => x.load));
+    rows.push(['  floor with sections laid out as they near the view', '', ms(d), Number.isFinite(p / d) ? `${(p / d).toFixed(2)}x` : '']);
     const passes = program.map((r) => r.detection).filter(Boolean);
     if (passes.length > 0) {
       rows.push([`  then all ${passes[0].blocks} unlabelled code blocks highlighted after`, ms(median(passes.map((d) => d.ms))), '', '']);

@@ -35,15 +35,23 @@ function fill(code: HTMLElement, html: string | null): void {
   code.removeAttribute(DETECTION_ATTR);
 }
 
-/** Pending blocks in `root`, those in the window's view first, each group in document order. */
-function pendingInViewFirst(root: ParentNode): HTMLElement[] {
+/** Pending blocks in `root`, those in the window's view first, each group in document order.
+ *  Only blocks inside a file's section that is in view are measured: measuring a block makes the
+ *  engine lay out its section, and a new book's far sections are not laid out yet. */
+function pendingInViewFirst(root: HTMLElement): HTMLElement[] {
   const blocks = Array.from(root.querySelectorAll<HTMLElement>(pendingDetectionSelector()));
   const bottom = window.innerHeight;
+  const isInView = (el: Element) => {
+    const rect = el.getBoundingClientRect();
+    return rect.bottom >= 0 && rect.top <= bottom;
+  };
+  const sectionsInView = new Set(Array.from(root.children).filter(isInView));
   const inView: HTMLElement[] = [];
   const later: HTMLElement[] = [];
   for (const block of blocks) {
-    const rect = block.getBoundingClientRect();
-    (rect.bottom >= 0 && rect.top <= bottom ? inView : later).push(block);
+    const section = block.closest('.kv-file');
+    const near = !section || section.parentElement !== root || sectionsInView.has(section);
+    (near && isInView(block) ? inView : later).push(block);
   }
   return inView.concat(later);
 }
