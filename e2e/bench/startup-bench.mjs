@@ -10,6 +10,8 @@
 //                         empty book view and painted. Program and floor runs alternate. A second
 //                         floor inserts it with every section's layout left until it nears the
 //                         view, as the program inserts a new book: the engine's floor for that.
+//   layout pass           after the book is shown: until every file's section is laid out (the
+//                         program paints a new book before laying out its far sections).
 //   detection pass        after the book is shown: until every code block without a fence word
 //                         is highlighted, and the longest frame meanwhile; the floor: the longest
 //                         frame of the floor's still page over as long.
@@ -101,7 +103,9 @@ async function runProgram(display, folder, count, { keep = false } = {}) {
       window.__korvaneHostEvent('menu:open-folder', null);
       (${whenShown})(count, t0, done);`, count).catch(() => null); // not shown within the limit
     const detection = load === null ? null : await detectionPass(app);
-    const result = { firstPaint: paint - app.startedAt(), load, detection, memory: memory(app.pid) };
+    // No paint entry yet (a busy start): the run gives no first-paint figure.
+    const firstPaint = paint === null ? NaN : paint - app.startedAt();
+    const result = { firstPaint, load, detection, memory: memory(app.pid) };
     if (keep) return { ...result, run };
     await close(run);
     return result;
@@ -111,13 +115,19 @@ async function runProgram(display, folder, count, { keep = false } = {}) {
   }
 }
 
-/** After the book is shown: how long until every code block without a fence word is highlighted,
- *  and the longest frame of the page meanwhile. */
+/** After the book is shown: how long until every section is laid out, and until every code block
+ *  without a fence word is highlighted, and the longest frame of the page meanwhile. */
 async function detectionPass(app) {
   return app.driver.executeAsyncScript(`const done = arguments[0];
     const pending = () => document.querySelectorAll('.kv-book code[data-kv-detect]').length;
+    const waiting = () => !!document.querySelector('.kv-book .kv-layout-later');
     const blocks = pending();
-    (${framesUntil})(() => pending() === 0, (frames) => done({ blocks, ...frames }));`);
+    const t0 = performance.now();
+    let layoutMs = waiting() ? null : 0;
+    (${framesUntil})(() => {
+      if (layoutMs === null && !waiting()) layoutMs = performance.now() - t0;
+      return layoutMs !== null && pending() === 0;
+    }, (frames) => done({ blocks, layoutMs, ...frames }));`);
 }
 
 /** The floor: the finished article inserted into a fresh program's empty book view; then, for
@@ -241,6 +251,7 @@ try {
     rows.push(['  floor with sections laid out as they near the view', '', ms(d), Number.isFinite(p / d) ? `${(p / d).toFixed(2)}x` : '']);
     const passes = program.map((r) => r.detection).filter(Boolean);
     if (passes.length > 0) {
+      rows.push(['  then every section laid out after', ms(median(passes.map((d) => d.layoutMs))), '', '']);
       rows.push([`  then all ${passes[0].blocks} unlabelled code blocks highlighted after`, ms(median(passes.map((d) => d.ms))), '', '']);
       rows.push(['  longest frame meanwhile (floor: its still page as long)', ms(median(passes.map((d) => d.longest))),
         ms(median(floor.map((x) => x.longest).filter(Number.isFinite))), '']);
@@ -271,7 +282,7 @@ try {
       const t = await runShellFloor(binary, shellPage, display, work);
       shell.push((t.fcp ?? t.painted) - t.started);
     }
-    firstPaintRow[1] = ms(median(firstPaints));
+    firstPaintRow[1] = ms(median(firstPaints.filter(Number.isFinite)));
     firstPaintRow[2] = ms(median(shell));
   }
   if (bench) {
