@@ -31,17 +31,10 @@ export function estimatedHeight(htmlLength: number): number {
   return Math.max(MIN_ESTIMATE_PX, Math.round(htmlLength * PX_PER_HTML_CHAR));
 }
 
-/** The opening tag of a section whose layout waits (see estimatedHeight). */
+/** The opening tag of a section whose layout waits, with its estimated height (the engine's size
+ *  for it until it is laid out). */
 export function sectionOpening(htmlLength: number): string {
-  return `<section class="kv-file ${LAID_OUT_LATER}" data-kv-estimate="${estimatedHeight(htmlLength)}">`;
-}
-
-/** Gives each waiting section its estimated height (the engine's size until it is laid out). */
-function applyEstimates(sections: HTMLElement[]): void {
-  for (const section of sections) {
-    const estimate = section.getAttribute('data-kv-estimate');
-    if (estimate) section.style.containIntrinsicSize = `auto ${estimate}px`;
-  }
+  return `<section class="kv-file ${LAID_OUT_LATER}" style="contain-intrinsic-size: auto ${estimatedHeight(htmlLength)}px">`;
 }
 
 /** Performance mark set when every section of the shown book is laid out. */
@@ -98,20 +91,11 @@ function keepViewOnResize(
  *  laid out some on its own as they neared the view) and has the engine lay them out at once, in
  *  one layout; answers whether any is left waiting. */
 function layOutBatch(sections: HTMLElement[], count: number): boolean {
-  let last: HTMLElement | null = null;
-  let left = count;
-  for (const section of sections) {
-    if (!section.classList.contains(LAID_OUT_LATER)) continue;
-    if (left === 0) {
-      if (last) void last.offsetHeight;
-      return true;
-    }
-    section.classList.remove(LAID_OUT_LATER);
-    last = section;
-    left--;
-  }
-  if (last) void last.offsetHeight;
-  return false;
+  const waiting = sections.filter((section) => section.classList.contains(LAID_OUT_LATER));
+  const batch = waiting.slice(0, count);
+  for (const section of batch) section.classList.remove(LAID_OUT_LATER);
+  if (batch.length > 0) void batch[batch.length - 1].offsetHeight;
+  return waiting.length > count;
 }
 
 /** Stops the pass of the previous book (its observer included). */
@@ -122,12 +106,10 @@ export function stopSectionLayout(): void {
   current = null;
 }
 
-/** Starts laying out the sections of a book just inserted into `article`: estimates now, then a
- *  batch per frame from the next frame on. */
+/** Starts laying out the sections of a book just inserted into `article`, a batch per frame. */
 export function startSectionLayout(container: HTMLElement, article: HTMLElement): void {
   stopSectionLayout();
   const sections = Array.from(article.children).filter((el): el is HTMLElement => el.classList.contains('kv-file'));
-  applyEstimates(sections.filter((s) => s.classList.contains(LAID_OUT_LATER)));
   const heights = new Map<Element, number>();
   const pass: Pass = { frame: 0, observer: keepViewOnResize(container, sections, heights), heights };
   current = pass;

@@ -36,7 +36,7 @@ describe('section layout of a newly shown book', () => {
   it('gives waiting sections their estimated height, growing with their HTML', () => {
     const { container, article, sections } = bookView(3);
     startSectionLayout(container, article);
-    const heights = sections.map((s) => Number(/auto (\d+)px/.exec(s.style.containIntrinsicSize)?.[1]));
+    const heights = sections.map((s) => Number(/auto (\d+)px/.exec(s.getAttribute('style') ?? '')?.[1]));
     expect(heights.every((h) => h > 0)).toBe(true);
     expect(heights[0]).toBeLessThan(heights[1]);
     expect(heights[1]).toBeLessThan(heights[2]);
