@@ -85,7 +85,7 @@ describe('a documentation folder with pictures and links between files', () => {
     await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 3", 'the book');
     // Clicks need the book on screen: on a busy machine the page can take a while to draw it,
     // and until then its sections are not laid out and no link in them can be clicked.
-    await app.waitScript("return !document.querySelector('.kv-book .kv-layout-later')", 'the book laid out');
+    await app.waitScript("return !!document.querySelector('.kv-book .kv-near')", 'the book drawn');
   });
   after(async () => {
     await app?.stop();

@@ -1,6 +1,6 @@
-// A newly shown book is laid out section by section after it is on screen: the text in view
-// stays where it is while the sections above it get their real heights, a jump made at once
-// lands on its target, and in the end every section is laid out.
+// A book's sections are laid out only near the view: reading upwards into sections never laid out
+// keeps the text in view moving with the scroll alone while they get their real heights, and a
+// jump made as soon as the book is shown lands on its target and stays there.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startDisplay } from './lib/display.mjs';
@@ -26,13 +26,12 @@ function chapter(n) {
 }
 
 const SHOWN = `return document.querySelectorAll('.kv-book section.kv-file').length === ${FILES}`;
-const LAID_OUT = "return !document.querySelector('.kv-book .kv-layout-later')";
 
 let display;
 before(async () => { display = await startDisplay(); });
 after(async () => { await display?.stop(); });
 
-describe('a book laid out after it is shown', () => {
+describe('a book laid out near the view', () => {
   let profile;
   let app;
   before(async () => {
@@ -42,61 +41,59 @@ describe('a book laid out after it is shown', () => {
     const folder = makeFolder(profile.root, 'long-book', files);
     app = await launchKorvane(display, profile, { env: { KORVANE_FOLDER_PICK: folder } });
     await app.waitPage();
+    await app.script("window.__korvaneHostEvent('menu:open-folder', null)");
+    await app.waitScript(`${SHOWN} && !!document.querySelector('.kv-book .kv-near')`, 'the book drawn');
   });
   after(async () => {
     await app?.stop();
     profile?.remove();
   });
 
-  // Opens the folder; once the new book is painted, the view is dragged to 60 % of the book, as a
-  // reader dragging the scroll bar would. Answers what the next frame showed.
-  async function openAndDrag() {
-    return app.driver.executeAsyncScript(`const done = arguments[0];
+  // Drags the view to 60 % of the book, as a reader dragging the scroll bar would, then reads
+  // upwards in wheel-sized steps across several files never laid out. Every step answers how far
+  // the text at the view's top moved against the scroll itself, once the frame is painted.
+  it('moves the text in view with the scroll alone while sections above it are laid out', async () => {
+    const result = await app.driver.executeAsyncScript(`const done = arguments[0];
       const book = document.querySelector('.kv-book');
-      const article = document.querySelector('.kv-book-inner');
+      const sections = [...document.querySelectorAll('.kv-book section.kv-file')];
       const frame = () => new Promise((r) => requestAnimationFrame(r));
-      const observer = new MutationObserver(async () => {
-        if (article.querySelectorAll('section.kv-file').length !== ${FILES}) return;
-        observer.disconnect();
-        await frame();
+      // A frame painted, the observers after it run, and the frame they caused painted too.
+      const painted = async () => { await frame(); await frame(); await new Promise((r) => setTimeout(r, 0)); };
+      (async () => {
         book.scrollTop = Math.round(book.scrollHeight * 0.6);
-        // Measured after that frame is painted: within a frame, a section laid out by the page
-        // has its height before the view is moved to make up for it.
-        await frame();
-        await new Promise((r) => setTimeout(r, 0));
+        await painted();
         const view = book.getBoundingClientRect();
-        const shown = document.elementFromPoint(view.left + view.width / 2, view.top + 120).closest('p, h1, h2');
-        const waitingAbove = [...article.querySelectorAll('section.kv-layout-later')]
-          .filter((s) => s.getBoundingClientRect().bottom <= view.top).length;
-        window.__shown = shown;
-        done({ text: shown.textContent.slice(0, 40), offset: shown.getBoundingClientRect().top - view.top, waitingAbove });
-      });
-      observer.observe(article, { childList: true });
-      window.__korvaneHostEvent('menu:open-folder', null);`);
-  }
-
-  it('keeps the text in view where it is while the sections above it are laid out', async () => {
-    const before = await openAndDrag();
-    // The case means something only if sections above the view were still waiting.
-    assert.ok(before.waitingAbove > 0, `sections above the view still waiting: ${before.waitingAbove}`);
-    await app.waitScript(LAID_OUT, 'every section laid out', { timeout: 60000 });
-    const after = await app.script(`const view = document.querySelector('.kv-book').getBoundingClientRect();
-      return { text: window.__shown.textContent.slice(0, 40), offset: window.__shown.getBoundingClientRect().top - view.top };`);
-    assert.equal(after.text, before.text);
-    assert.ok(Math.abs(after.offset - before.offset) <= 2, `moved from ${before.offset} to ${after.offset} px`);
+        const fileAtTop = () => sections.findIndex((s) => s.getBoundingClientRect().bottom > view.top);
+        const startFile = fileAtTop();
+        const neverNear = sections.slice(0, startFile).filter((s) => !s.classList.contains('kv-near')).length;
+        let worst = 0;
+        while (book.scrollTop > 0 && fileAtTop() > startFile - 3) {
+          const shown = document.elementFromPoint(view.left + view.width / 2, view.top + 120);
+          const before = shown.getBoundingClientRect().top;
+          const step = Math.min(300, book.scrollTop);
+          book.scrollTop -= step;
+          await painted();
+          worst = Math.max(worst, Math.abs(shown.getBoundingClientRect().top - before - step));
+        }
+        done({ neverNear, files: startFile - fileAtTop(), worst });
+      })();`);
+    // The case means something only if files above the view had not been laid out.
+    assert.ok(result.neverNear > 3, `files above the view never laid out: ${result.neverNear}`);
+    assert.equal(result.files, 3);
+    assert.ok(result.worst <= 1, `the text moved ${result.worst} px more or less than the scroll`);
   });
 
   it('lands a jump made as soon as the book is shown on its target, and keeps it there', async () => {
     await app.script("document.querySelector('.kv-book').scrollTop = 0");
-    await app.script("window.__korvaneHostEvent('menu:reload', null)");
-    await app.waitScript(`${SHOWN} && !!document.querySelector('.kv-book .kv-layout-later')
-      && document.querySelector('.kv-book').scrollTop === 0`, 'the book shown again, not yet laid out');
+    await app.script(`window.__oldBook = document.querySelector('.kv-book section');
+      window.__korvaneHostEvent('menu:reload', null)`);
+    await app.waitScript(`${SHOWN} && document.querySelector('.kv-book section') !== window.__oldBook
+      && document.querySelector('.kv-book').scrollTop === 0`, 'the book shown again');
     await app.script("document.querySelector('.kv-book a[href$=\"#最後の節\"]').click()");
     const targetTop = () => app.script(`const view = document.querySelector('.kv-book').getBoundingClientRect();
       const target = [...document.querySelectorAll('.kv-book h2')].find((h) => h.textContent.includes('最後の節'));
       return Math.round(target.getBoundingClientRect().top - view.top);`);
     let last = null;
-    await app.waitScript(LAID_OUT, 'every section laid out', { timeout: 60000 });
     // The smooth scroll has ended when two reads 300 ms apart agree.
     for (;;) {
       const now = await targetTop();

@@ -184,9 +184,23 @@ describe('the sidebar of a long book', () => {
       { timeout: 60000 });
     await app.driver.findElement({ css: '.kv-toc-toggle' }).click();
     await app.waitScript("return document.querySelectorAll('.kv-nav-headings').length === 40", 'every outline unfolded');
-    // The cases check that only the sidebar scrolls; until every section is laid out, the book's
-    // offset also moves to keep the text in view in place (book-layout.test.mjs).
-    await app.waitScript("return !document.querySelector('.kv-book .kv-layout-later')", 'the book laid out');
+    // The cases check that only the sidebar scrolls; a section laid out for the first time above
+    // the view also moves the book's offset, to keep the text in view in place
+    // (book-layout.test.mjs). So the book is read through once first: every section then has its
+    // real height.
+    await app.waitScript("return !!document.querySelector('.kv-book .kv-near')", 'the book drawn');
+    await app.driver.executeAsyncScript(`const done = arguments[0];
+      const book = document.querySelector('.kv-book');
+      const frame = () => new Promise((r) => requestAnimationFrame(r));
+      (async () => {
+        while (book.scrollTop + book.clientHeight < book.scrollHeight - 1) {
+          book.scrollTop += book.clientHeight;
+          await frame(); await frame();
+        }
+        book.scrollTop = 0;
+        await frame(); await frame();
+        done();
+      })();`);
   });
   after(async () => {
     await app?.stop();

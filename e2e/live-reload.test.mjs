@@ -12,14 +12,36 @@ import { BENCH_BOOK_SHOWN, makeBenchFolder, WATCH_NEXT_ARTICLE } from './lib/ben
 import { sleep, waitFor } from './lib/poll.mjs';
 
 // The place at the view's top edge and how far the edge lies below it, as a reader sees it. A
-// place within a pixel below the edge (layout positions are fractional) counts as at it.
+// place within a pixel below the edge (layout positions are fractional) counts as at it. The
+// places are looked for in the file section at the edge: the engine lays out only the sections
+// near the view, and gives no place to what lies in the others.
 const READING_PLACE = `const book = document.querySelector('.kv-book');
   const edge = book.getBoundingClientRect().top;
+  const places = (section) => [...section.querySelectorAll('.kv-heading[id], .kv-file-anchor[id]')];
+  let section = null;
+  for (const s of book.querySelectorAll('section.kv-file')) {
+    if (s.getBoundingClientRect().top <= edge + 1) section = s; else break;
+  }
   let found = null;
-  for (const place of book.querySelectorAll('.kv-heading[id], .kv-file-anchor[id]')) {
+  for (const place of section ? places(section) : []) {
     if (place.getBoundingClientRect().top <= edge + 1) found = place; else break;
   }
   return found && { id: found.id, offset: Math.round(edge - found.getBoundingClientRect().top) };`;
+
+/** Runs in the page: calls `then` once neither the book's offset nor the set of sections the page
+ *  has the engine lay out has changed for two frames. */
+function settled(book, then) {
+  const state = () => `${book.scrollTop} ${[...book.querySelectorAll('section.kv-near')].map((s) => [...s.parentElement.children].indexOf(s)).join()}`;
+  let last = state();
+  let same = 0;
+  const tick = () => {
+    const now = state();
+    same = now === last ? same + 1 : 0;
+    last = now;
+    if (same >= 2) then(); else requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+}
 
 // Counts the times the book's article is replaced (one per load shown).
 const COUNT_LOADS = `const article = document.querySelector('.kv-book-inner');
@@ -54,6 +76,11 @@ describe('live reload', () => {
   });
 
   const readingPlace = () => app.script(READING_PLACE);
+  // The place as painted once the page has let the engine lay out the sections that came near.
+  const paintedPlace = async () => {
+    await app.driver.executeAsyncScript(`(${settled})(document.querySelector('.kv-book'), arguments[0]);`);
+    return readingPlace();
+  };
   const loadsShown = () => app.script('return window.__loadsShown');
   const navNames = () => app.script("return [...document.querySelectorAll('.kv-nav-filename')].map((e) => e.textContent)");
   const bookHas = (text) => app.waitScript(`return document.querySelector('.kv-book-inner').textContent.includes(${JSON.stringify(text)})`,
@@ -61,10 +88,16 @@ describe('live reload', () => {
 
   /** Puts the heading with `text` about `offset` px above the view's top edge; answers the place. */
   async function readAt(text, offset) {
-    const id = await app.script(`const book = document.querySelector('.kv-book');
-      const heading = [...book.querySelectorAll('.kv-heading')].find((h) => h.textContent.includes(arguments[0]));
-      book.scrollTop += heading.getBoundingClientRect().top - book.getBoundingClientRect().top + arguments[1];
-      return heading.id;`, text, offset);
+    // The heading is brought into view first and the book left to settle, so that the engine has
+    // laid out the sections around it before the place is set, as it has when a reader gets there.
+    const id = await app.driver.executeAsyncScript(`const [text, offset, done] = arguments;
+      const book = document.querySelector('.kv-book');
+      const heading = [...book.querySelectorAll('.kv-heading')].find((h) => h.textContent.includes(text));
+      heading.scrollIntoView({ block: 'start' });
+      (${settled})(book, () => {
+        book.scrollTop += heading.getBoundingClientRect().top - book.getBoundingClientRect().top + offset;
+        (${settled})(book, () => done(heading.id));
+      });`, text, offset);
     const place = await readingPlace();
     assert.equal(place?.id, id, `reading ${text}`);
     assert.ok(Math.abs(place.offset - offset) <= 1, `reading ${text} at ${place.offset} px`);
@@ -72,7 +105,7 @@ describe('live reload', () => {
   }
 
   async function assertPlaceKept(expected, what) {
-    const place = await readingPlace();
+    const place = await paintedPlace();
     assert.equal(place?.id, expected.id, `the reading place after ${what}`);
     assert.ok(Math.abs(place.offset - expected.offset) <= 1,
       `the offset after ${what}: ${place.offset} px, was ${expected.offset} px`);
@@ -120,7 +153,7 @@ describe('live reload', () => {
     const path = join(folder, 'chapter3.md');
     writeFileSync(path, readFileSync(path, 'utf8').replace('## 第3章 節2', '本文になった行'));
     await bookHas('本文になった行');
-    const place = await readingPlace();
+    const place = await paintedPlace();
     const heading = await app.script('return document.getElementById(arguments[0]).textContent', place.id);
     assert.ok(heading.includes('第3章 節1'), `the view is at ${place.id} (${heading})`);
     assert.ok(Math.abs(place.offset) <= 1, `at the heading's top: ${place.offset} px`);

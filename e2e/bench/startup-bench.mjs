@@ -7,11 +7,9 @@
 //                         folder picked at once) to the book on screen (every section present and
 //                         two animation frames later); the floor: in a fresh window of the program,
 //                         the same finished article HTML, with the same stylesheet, inserted into the
-//                         empty book view and painted. Program and floor runs alternate. A second
-//                         floor inserts it with every section's layout left until it nears the
-//                         view, as the program inserts a new book: the engine's floor for that.
-//   layout pass           after the book is shown: until every file's section is laid out (the
-//                         program paints a new book before laying out its far sections).
+//                         empty book view and painted, every section laid out. Program and floor
+//                         runs alternate. A second floor inserts it as the program does, each
+//                         section laid out only near the view: the engine's floor for that.
 //   detection pass        after the book is shown: until every code block without a fence word
 //                         is highlighted, and the longest frame meanwhile; the floor: the longest
 //                         frame of the floor's still page over as long.
@@ -115,19 +113,13 @@ async function runProgram(display, folder, count, { keep = false } = {}) {
   }
 }
 
-/** After the book is shown: how long until every section is laid out, and until every code block
- *  without a fence word is highlighted, and the longest frame of the page meanwhile. */
+/** After the book is shown: how long until every code block without a fence word is highlighted,
+ *  and the longest frame of the page meanwhile. */
 async function detectionPass(app) {
   return app.driver.executeAsyncScript(`const done = arguments[0];
     const pending = () => document.querySelectorAll('.kv-book code[data-kv-detect]').length;
-    const waiting = () => !!document.querySelector('.kv-book .kv-layout-later');
     const blocks = pending();
-    const t0 = performance.now();
-    let layoutMs = waiting() ? null : 0;
-    (${framesUntil})(() => {
-      if (layoutMs === null && !waiting()) layoutMs = performance.now() - t0;
-      return layoutMs !== null && pending() === 0;
-    }, (frames) => done({ blocks, layoutMs, ...frames }));`);
+    (${framesUntil})(() => pending() === 0, (frames) => done({ blocks, ...frames }));`);
 }
 
 /** The floor: the finished article inserted into a fresh program's empty book view; then, for
@@ -150,9 +142,11 @@ async function runFloor(display, articleHtml, count, watchMs = 0) {
   }
 }
 
-/** The finished article with every file's section inserted as the program inserts a new book's:
- *  laid out when it nears the view (each keeps the estimated height the program gave it). */
-const withLayoutDeferred = (html) => html.replaceAll('<section class="kv-file"', '<section class="kv-file kv-layout-later"');
+/** The finished article as the program inserts a new book: each section laid out only near the
+ *  view, with the estimated height the program gave it. */
+const asInserted = (html) => html.replaceAll('<section class="kv-file kv-near"', '<section class="kv-file"');
+/** The finished article with every section laid out, near the view or not. */
+const everySectionLaidOut = (html) => asInserted(html).replaceAll('<section class="kv-file"', '<section class="kv-file kv-near"');
 
 /** Scrolling, a jump and a theme switch in the shown book, measured in frames of the page. */
 async function interaction(app) {
@@ -186,11 +180,10 @@ async function interaction(app) {
     })();`);
 }
 
-/** The article as the program shows it once every code block is highlighted and every section
- *  laid out, for the floor. */
+/** The article as the program shows it once every code block is highlighted, for the floor. */
 async function articleOf(app) {
-  await app.waitScript("return !document.querySelector('.kv-book code[data-kv-detect], .kv-book .kv-layout-later')",
-    'every code block highlighted and every section laid out', { timeout: LOAD_LIMIT_MS });
+  await app.waitScript("return !document.querySelector('.kv-book code[data-kv-detect]')",
+    'every code block highlighted', { timeout: LOAD_LIMIT_MS });
   return app.script("return document.querySelector('.kv-book-inner').innerHTML");
 }
 
@@ -239,8 +232,8 @@ try {
       }
       program.push(r);
       if (article !== null) {
-        floor.push(await runFloor(display, article, count, r.detection?.ms ?? 0));
-        deferredFloor.push(await runFloor(display, withLayoutDeferred(article), count));
+        floor.push(await runFloor(display, everySectionLaidOut(article), count, r.detection?.ms ?? 0));
+        deferredFloor.push(await runFloor(display, asInserted(article), count));
       }
     }
     const p = median(program.map((r) => r.load));
@@ -248,10 +241,9 @@ try {
     rows.push([`book shown: ${book.name}`, loadFigure(program.map((r) => r.load)), ms(f),
       Number.isFinite(p / f) ? `${(p / f).toFixed(2)}x` : '']);
     const d = median(deferredFloor.map((x) => x.load));
-    rows.push(['  floor with sections laid out as they near the view', '', ms(d), Number.isFinite(p / d) ? `${(p / d).toFixed(2)}x` : '']);
+    rows.push(['  floor with sections laid out only near the view', '', ms(d), Number.isFinite(p / d) ? `${(p / d).toFixed(2)}x` : '']);
     const passes = program.map((r) => r.detection).filter(Boolean);
     if (passes.length > 0) {
-      rows.push(['  then every section laid out after', ms(median(passes.map((d) => d.layoutMs))), '', '']);
       rows.push([`  then all ${passes[0].blocks} unlabelled code blocks highlighted after`, ms(median(passes.map((d) => d.ms))), '', '']);
       rows.push(['  longest frame meanwhile (floor: its still page as long)', ms(median(passes.map((d) => d.longest))),
         ms(median(floor.map((x) => x.longest).filter(Number.isFinite))), '']);

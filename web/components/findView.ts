@@ -2,7 +2,7 @@
 // (or near) view, and scrolling a match into view below the top edge.
 import type { BookText } from '../render/bookText';
 import { lastIndexAtOrAbove } from './readingLine';
-import { layOutThrough } from '../render/section-layout';
+import { layOutSectionOf } from '../render/section-layout';
 
 /** Part of one section's text: offsets [from, to). */
 export interface TextSpan {
@@ -52,7 +52,7 @@ function sidewaysScroller(node: Node, container: HTMLElement): HTMLElement | nul
 /** Scrolls the container (and a sideways scroller around the match) so that `range` is in
  *  view, `marginTop` px below the container's top edge, unless it is in view already. */
 export function revealRange(container: HTMLElement, range: Range, marginTop: number, marginBottom: number): void {
-  layOutThrough(range.startContainer);
+  layOutSectionOf(range.startContainer);
   let rect = range.getBoundingClientRect();
   if (rect.width === 0 && rect.height === 0) {
     // Not laid out (its part of the book is not rendered yet): bring its element near first.

@@ -17,3 +17,27 @@ export function lastIndexAtOrAbove(count: number, topAt: (index: number) => numb
   }
   return low - 1;
 }
+
+/** Where the last place at or above `line` is, among places grouped by the section holding them
+ *  (sections and places in document order): its section's index and its index there. The search
+ *  measures sections first, then places inside the one section the line falls in, which is the
+ *  one in view: a place in a section the engine has not laid out is never measured (measuring it
+ *  would make the engine lay that section out). */
+export function lastPlaceAtOrAbove<T>(
+  sections: readonly T[],
+  places: readonly (readonly T[])[],
+  topOf: (item: T) => number,
+  line: number,
+): { section: number; index: number } | null {
+  const section = lastIndexAtOrAbove(sections.length, (i) => topOf(sections[i]), line);
+  if (section < 0) return null;
+  const inSection = places[section];
+  const index = lastIndexAtOrAbove(inSection.length, (i) => topOf(inSection[i]), line);
+  if (index >= 0) return { section, index };
+  // The line is above the first place of its section: the place before is the last one of an
+  // earlier section, above the line without measuring it.
+  for (let earlier = section - 1; earlier >= 0; earlier--) {
+    if (places[earlier].length > 0) return { section: earlier, index: places[earlier].length - 1 };
+  }
+  return null;
+}

@@ -1,63 +1,100 @@
-// Laying a newly shown book out section by section.
+// Laying out only the part of the book near the view.
 //
-// Laying out a whole large book before its first screen is painted costs the engine about as
-// much again as inserting it. So every file's section goes in with its layout left to the engine
-// until it comes near the view ("content-visibility: auto", see book.css), sized by an estimate;
-// once the book is on screen, the sections lose that class from the top, a growing batch per
-// frame, until the whole book is laid out as usual. A jump, a find or a kept reading place lays
-// out everything down to its target at once; printing lays out whatever is left.
+// Laying out (and styling) a whole large book costs the engine about as much again as inserting
+// it, and every later change of style or layout (a theme switch, a highlighted block, a diagram)
+// costs in proportion to what is laid out. So each file's section is skipped by the engine
+// ("content-visibility: auto", see book.css) unless it lies within a screen of the view: a
+// section not laid out yet has an estimated height, one laid out before keeps its last height.
+// The engine's own rule lays a section out only once it reaches the view, a frame too late to
+// keep the text in place when it grows above it; the page's wider margin (class kv-near) lays it
+// out while it is still a screen away.
 //
-// A section whose real height replaces its estimate above the view would move the text being
-// read (the engine here keeps no scroll anchor), and so would a diagram drawn or a block
-// highlighted in a file above the view. A resize observer, which runs after layout and before
-// paint, moves the view by the difference, so the text on screen stays where it is.
-
-export const LAID_OUT_LATER = 'kv-layout-later';
+// A section that gets its real height above the view would move the text being read (the engine
+// here keeps no scroll anchor), and so would a diagram drawn or a block highlighted in a file
+// above the view. A resize observer, which runs after layout and before paint, moves the view by
+// the difference, so the text on screen stays where it is.
 
 /** Estimated height in pixels per character of a section's HTML (measured on books of prose,
  *  tables and code at the default font size); only sets the scroll bar until the section is laid
  *  out. */
 const PX_PER_HTML_CHAR = 0.36;
 const MIN_ESTIMATE_PX = 200;
-/** Sections laid out in the first frame of the pass; each later frame lays out twice as many as
- *  the one before. Every layout the engine does in a large book costs time that grows with what
- *  is laid out already, not only with what changed (about 0.3 s per layout once half of a 10 MiB
- *  book is), so one section per frame would take minutes there; doubling lays the whole book out
- *  in about log2(sections) frames, for about twice what laying it all out at once costs. */
-const FIRST_BATCH = 1;
 
 /** The estimated height for a section of this much HTML. */
 export function estimatedHeight(htmlLength: number): number {
   return Math.max(MIN_ESTIMATE_PX, Math.round(htmlLength * PX_PER_HTML_CHAR));
 }
 
-/** The opening tag of a section whose layout waits, with its estimated height (the engine's size
- *  for it until it is laid out). */
+/** The opening tag of a file's section, with its estimated height (the engine's size for it until
+ *  it has laid it out once). */
 export function sectionOpening(htmlLength: number): string {
-  return `<section class="kv-file ${LAID_OUT_LATER}" style="contain-intrinsic-size: auto ${estimatedHeight(htmlLength)}px">`;
+  return `<section class="kv-file" style="contain-intrinsic-size: auto ${estimatedHeight(htmlLength)}px">`;
 }
 
-/** Performance mark set when every section of the shown book is laid out. */
-export const SECTIONS_DONE_MARK = 'kv-sections:done';
+/** The class of a section within a screen of the view, laid out by the engine. */
+export const NEAR_VIEW = 'kv-near';
 
-interface Pass {
-  frame: number;
-  observer: ResizeObserver | null;
-  /** Each section's content height as the view last accounted for it. */
-  heights: Map<Element, number>;
-}
-
-let current: Pass | null = null;
+let resizes: ResizeObserver | null = null;
+let nearness: IntersectionObserver | null = null;
+/** Each watched section's content height as the view last accounted for it. */
+const heights = new Map<Element, number>();
 
 const bookOrder = (a: Element, b: Element) =>
   a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1;
 
-/** Keeps the view's text in place when a section wholly above it changes height. */
-function keepViewOnResize(
-  container: HTMLElement,
-  sections: HTMLElement[],
-  heights: Map<Element, number>,
-): ResizeObserver | null {
+/** Watches the sections of a book just inserted into `article`, shown in `container`: those
+ *  within a screen of the view are laid out, and the text in view stays where it is whenever a
+ *  section wholly above the view changes height. Replaces the watch of the previous book. */
+export function watchSections(container: HTMLElement, article: HTMLElement): void {
+  stopWatchingSections();
+  const sections = Array.from(article.children).filter((el) => el.classList.contains('kv-file'));
+  if (typeof IntersectionObserver === 'function') {
+    // A section made near for a jump before the observer first saw it stays near until the
+    // observer has seen it near and then far (its first report may come after the jump).
+    const seenNear = new WeakSet<Element>();
+    nearness = new IntersectionObserver(
+      (entries) => {
+        for (const { target, isIntersecting } of entries) {
+          if (isIntersecting) {
+            seenNear.add(target);
+            target.classList.add(NEAR_VIEW);
+          } else if (seenNear.delete(target)) target.classList.remove(NEAR_VIEW);
+        }
+      },
+      { root: container, rootMargin: '100% 0px' },
+    );
+    for (const section of sections) nearness.observe(section);
+  }
+  resizes = keepViewOnResize(container, sections);
+}
+
+/** Stops watching the sections of the shown book. */
+export function stopWatchingSections(): void {
+  resizes?.disconnect();
+  nearness?.disconnect();
+  resizes = nearness = null;
+  heights.clear();
+}
+
+/** Has the engine lay out, at once, the section holding `node`: the engine gives no place to
+ *  what lies in a section it skips, so a jump, a find or a kept reading place first makes its
+ *  target's section near. It stays near until the watch sees it far from the view. The caller
+ *  then places the view on a layout that includes every change of height made so far (its
+ *  target's section and any other near section not yet painted), so the view does not move for
+ *  those changes again. */
+export function layOutSectionOf(node: Node): void {
+  const section = (node instanceof Element ? node : node.parentElement)?.closest('.kv-file');
+  if (!section) return;
+  section.classList.add(NEAR_VIEW);
+  for (const near of Array.from(section.parentElement?.querySelectorAll(`:scope > .${NEAR_VIEW}`) ?? [])) {
+    // The content height, as the resize observer reports it (not rounded by the box's place).
+    if (heights.has(near)) heights.set(near, parseFloat(getComputedStyle(near).height));
+  }
+}
+
+/** Keeps the text in view where it is whenever one of `sections` wholly above the view changes
+ *  height. */
+function keepViewOnResize(container: HTMLElement, sections: Element[]): ResizeObserver | null {
   if (typeof ResizeObserver !== 'function') return null;
   let owed = 0;
   const observer = new ResizeObserver((entries) => {
@@ -86,76 +123,3 @@ function keepViewOnResize(
   for (const section of sections) observer.observe(section);
   return observer;
 }
-
-/** Removes the waiting class from the next `count` sections still waiting (the engine may have
- *  laid out some on its own as they neared the view) and has the engine lay them out at once, in
- *  one layout; answers whether any is left waiting. */
-function layOutBatch(sections: HTMLElement[], count: number): boolean {
-  const waiting = sections.filter((section) => section.classList.contains(LAID_OUT_LATER));
-  const batch = waiting.slice(0, count);
-  for (const section of batch) section.classList.remove(LAID_OUT_LATER);
-  if (batch.length > 0) void batch[batch.length - 1].offsetHeight;
-  return waiting.length > count;
-}
-
-/** Stops the pass of the previous book (its observer included). */
-export function stopSectionLayout(): void {
-  if (!current) return;
-  if (current.frame) cancelAnimationFrame(current.frame);
-  current.observer?.disconnect();
-  current = null;
-}
-
-/** Starts laying out the sections of a book just inserted into `article`, a batch per frame. */
-export function startSectionLayout(container: HTMLElement, article: HTMLElement): void {
-  stopSectionLayout();
-  const sections = Array.from(article.children).filter((el): el is HTMLElement => el.classList.contains('kv-file'));
-  const heights = new Map<Element, number>();
-  const pass: Pass = { frame: 0, observer: keepViewOnResize(container, sections, heights), heights };
-  current = pass;
-  if (typeof requestAnimationFrame !== 'function') return finishSectionLayout();
-  let batch = FIRST_BATCH;
-  const step = () => {
-    pass.frame = 0;
-    if (current !== pass) return;
-    if (layOutBatch(sections, batch)) {
-      batch *= 2;
-      pass.frame = requestAnimationFrame(step);
-    } else performance.mark?.(SECTIONS_DONE_MARK);
-  };
-  // Two frames: the first paints the book, the batches begin with the next.
-  pass.frame = requestAnimationFrame(() => {
-    pass.frame = requestAnimationFrame(step);
-  });
-}
-
-/** Lays out every section still waiting, at once (before printing). The observer stays. */
-export function finishSectionLayout(): void {
-  if (current?.frame) {
-    cancelAnimationFrame(current.frame);
-    current.frame = 0;
-  }
-  for (const section of Array.from(document.querySelectorAll(`.${LAID_OUT_LATER}`))) {
-    section.classList.remove(LAID_OUT_LATER);
-  }
-}
-
-/** Lays out, at once, every waiting section up to the one holding `node`: a jump there then
- *  lands where the laid-out book has it, and no section above it changes height afterwards. The
- *  jump is measured on the new heights, so the view does not move for them again. */
-export function layOutThrough(node: Node): void {
-  const section = (node instanceof Element ? node : node.parentElement)?.closest(`.kv-file`);
-  if (!section?.parentElement) return;
-  const changed: Element[] = [];
-  for (const el of Array.from(section.parentElement.children)) {
-    if (el.classList.contains(LAID_OUT_LATER)) {
-      el.classList.remove(LAID_OUT_LATER);
-      changed.push(el);
-    }
-    if (el === section) break;
-  }
-  // Their next size counts as their first.
-  for (const el of changed) current?.heights.delete(el);
-}
-
-if (typeof window !== 'undefined') window.addEventListener('beforeprint', finishSectionLayout);

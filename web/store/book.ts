@@ -3,7 +3,6 @@
 // the client, show the failure or check the host's record, render it and make it the shown book.
 import { renderFiles, type RenderedFile } from '../render';
 import { finishDetection } from '../render/detection-pass';
-import { finishSectionLayout } from '../render/section-layout';
 import { currentApi, type LoadResult } from './api';
 import type { BookRecord } from './bookRecord';
 import type { OpenRequest } from './hostContract';
@@ -223,10 +222,9 @@ export async function restoreLastFolder(): Promise<void> {
   });
 }
 
-/** The web view's print dialog, with every code block highlighted and the whole book laid out
- *  first; the print styles decide what goes on paper. */
+/** The web view's print dialog, with every code block highlighted first; the print styles decide
+ *  what goes on paper (and lay out every section). */
 export function printBook(): void {
   finishDetection();
-  finishSectionLayout();
   window.print();
 }

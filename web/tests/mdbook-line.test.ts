@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { lastIndexAtOrAbove } from '../components/readingLine';
+import { lastIndexAtOrAbove, lastPlaceAtOrAbove } from '../components/readingLine';
 
 // The reference: walk in document order, the last element at or above the line wins and the walk
 // stops at the first one below it.
@@ -33,5 +33,36 @@ describe('reading-line candidate', () => {
     let measured = 0;
     lastIndexAtOrAbove(tops.length, (i) => (measured++, tops[i]), LINE);
     expect(measured).toBeLessThanOrEqual(13);
+  });
+});
+
+// Places grouped by the section holding them, as the book view keeps them: a section's top is at
+// or above its first place's.
+describe('reading-line place among sections', () => {
+  const LINE = 80;
+  const item = (top: number, section: number) => ({ top, section });
+  const sections = [-3000, -1000, 0, 500].map((top, s) => item(top, s));
+  const places = [[-3000, -2500], [-1000, -400, -60], [30, 200], []].map((tops, s) => tops.map((top) => item(top, s)));
+  const flat = places.flat();
+
+  it.each([
+    ['in the middle of a section', LINE],
+    ['on a section top above its first place', 10],
+    ['before the first section', -5000],
+    ['in a section with no places', 900],
+    ['exactly on a place', -60],
+  ])('agrees with a search over every place: %s', (_, line) => {
+    const found = lastPlaceAtOrAbove(sections, places, (x) => x.top, line);
+    const expected = lastIndexAtOrAbove(flat.length, (i) => flat[i].top, line);
+    expect(found ? flat.indexOf(places[found.section][found.index]) : -1).toBe(expected);
+  });
+
+  it.each([
+    ['in the middle of a section', LINE, 2],
+    ['above its first place', 10, 2],
+  ])('measures places only inside the section the line falls in: %s', (_, line, section) => {
+    const measured = new Set<number>();
+    lastPlaceAtOrAbove(sections, places, (x) => (places[x.section].includes(x) && measured.add(x.section), x.top), line);
+    expect([...measured]).toEqual([section]);
   });
 });

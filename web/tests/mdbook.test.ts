@@ -181,6 +181,11 @@ describe('MdBook scrolling', () => {
     for (const el of root.querySelectorAll<HTMLElement>('[id]')) {
       vi.spyOn(el, 'getBoundingClientRect').mockReturnValue({ top: tops[el.id] ?? 10_000 } as DOMRect);
     }
+    // A file's section begins where its first place (the file's anchor) does.
+    for (const section of root.querySelectorAll<HTMLElement>('section.kv-file')) {
+      const first = section.querySelector('[id]');
+      vi.spyOn(section, 'getBoundingClientRect').mockReturnValue({ top: (first && tops[first.id]) ?? 10_000 } as DOMRect);
+    }
   }
   async function scrollTo(w: NonNullable<typeof wrapper>, offset: number, events = 1) {
     w.element.scrollTop = offset;

@@ -1,13 +1,5 @@
-import { afterEach, describe, expect, it } from 'vitest';
-import {
-  finishSectionLayout,
-  LAID_OUT_LATER,
-  layOutThrough,
-  sectionOpening,
-  SECTIONS_DONE_MARK,
-  startSectionLayout,
-  stopSectionLayout,
-} from '../render/section-layout';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { NEAR_VIEW, sectionOpening, stopWatchingSections, watchSections } from '../render/section-layout';
 
 // A book view as the page builds it: a scrolling container, the article, one section per file.
 function bookView(sectionCount: number) {
@@ -23,67 +15,73 @@ function bookView(sectionCount: number) {
   return { container, article, sections };
 }
 
-const waiting = (sections: HTMLElement[]) => sections.map((s) => s.classList.contains(LAID_OUT_LATER));
-const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+// The engine's intersection observer, at the one seam the page's nearness rule needs: the test
+// says which sections come near the view.
+class FakeIntersectionObserver {
+  static all: FakeIntersectionObserver[] = [];
+  observed = new Set<Element>();
+  constructor(
+    readonly callback: IntersectionObserverCallback,
+    readonly options: IntersectionObserverInit,
+  ) {
+    FakeIntersectionObserver.all.push(this);
+  }
+  observe(el: Element) {
+    this.observed.add(el);
+  }
+  disconnect() {
+    this.observed.clear();
+  }
+  /** Reports these sections as near the view or not, as the engine would after a frame. */
+  report(changes: [Element, boolean][]) {
+    const entries = changes
+      .filter(([el]) => this.observed.has(el))
+      .map(([target, isIntersecting]) => ({ target, isIntersecting }) as IntersectionObserverEntry);
+    if (entries.length > 0) this.callback(entries, this as unknown as IntersectionObserver);
+  }
+}
+
+const near = (sections: HTMLElement[]) => sections.map((s) => s.classList.contains(NEAR_VIEW));
 
 afterEach(() => {
-  stopSectionLayout();
+  stopWatchingSections();
+  vi.unstubAllGlobals();
+  FakeIntersectionObserver.all = [];
   document.body.innerHTML = '';
-  performance.clearMarks(SECTIONS_DONE_MARK);
 });
 
-describe('section layout of a newly shown book', () => {
-  it('gives waiting sections their estimated height, growing with their HTML', () => {
-    const { container, article, sections } = bookView(3);
-    startSectionLayout(container, article);
+describe('sections laid out near the view', () => {
+  it('gives each section an estimated height, growing with its HTML', () => {
+    const { sections } = bookView(3);
     const heights = sections.map((s) => Number(/auto (\d+)px/.exec(s.getAttribute('style') ?? '')?.[1]));
     expect(heights.every((h) => h > 0)).toBe(true);
     expect(heights[0]).toBeLessThan(heights[1]);
     expect(heights[1]).toBeLessThan(heights[2]);
   });
 
-  it('lays every section out over the following frames and marks the end', async () => {
+  it('marks the sections within a screen of the view as near, and unmarks them when they leave', () => {
+    vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
     const { container, article, sections } = bookView(4);
-    startSectionLayout(container, article);
-    expect(waiting(sections)).toEqual([true, true, true, true]);
-    for (let i = 0; i < 20 && sections.some((s) => s.classList.contains(LAID_OUT_LATER)); i++) await frame();
-    expect(waiting(sections)).toEqual([false, false, false, false]);
-    expect(performance.getEntriesByName(SECTIONS_DONE_MARK)).toHaveLength(1);
+    watchSections(container, article);
+    const [observer] = FakeIntersectionObserver.all;
+    // A screen above and below the view, measured in the book view's own scrolling box.
+    expect(observer.options).toMatchObject({ root: container, rootMargin: '100% 0px' });
+    observer.report([[sections[0], true], [sections[1], true]]);
+    expect(near(sections)).toEqual([true, true, false, false]);
+    observer.report([[sections[0], false], [sections[2], true]]);
+    expect(near(sections)).toEqual([false, true, true, false]);
   });
 
-  it('leaves the sections of a book that another replaced', async () => {
+  it('stops watching the sections of a book that another replaced', () => {
+    vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
     const first = bookView(2);
-    startSectionLayout(first.container, first.article);
+    watchSections(first.container, first.article);
     const second = bookView(2);
-    startSectionLayout(second.container, second.article);
-    for (let i = 0; i < 5; i++) await frame();
-    expect(waiting(first.sections)).toEqual([true, true]);
-    expect(waiting(second.sections)).toEqual([false, false]);
-  });
-
-  it.each([
-    ['a heading of the third file', 'f2', [false, false, false, true, true]],
-    ['the first file', 'f0', [false, true, true, true, true]],
-  ])('lays out at once every section down to the one holding %s', (_, id, expected) => {
-    const { container, article, sections } = bookView(5);
-    startSectionLayout(container, article);
-    layOutThrough(document.getElementById(id)!.firstChild!);
-    expect(waiting(sections)).toEqual(expected);
-  });
-
-  it('ignores a node outside any section', () => {
-    const { container, article, sections } = bookView(2);
-    startSectionLayout(container, article);
-    layOutThrough(container);
-    expect(waiting(sections)).toEqual([true, true]);
-  });
-
-  it('lays out everything before printing', () => {
-    const { container, article, sections } = bookView(3);
-    startSectionLayout(container, article);
-    window.dispatchEvent(new Event('beforeprint'));
-    expect(waiting(sections)).toEqual([false, false, false]);
-    finishSectionLayout();
-    expect(waiting(sections)).toEqual([false, false, false]);
+    watchSections(second.container, second.article);
+    const [old, current] = FakeIntersectionObserver.all;
+    old.report([[first.sections[0], true]]);
+    current.report([[second.sections[0], true]]);
+    expect(near(first.sections)).toEqual([false, false]);
+    expect(near(second.sections)).toEqual([true, false]);
   });
 });
