@@ -7,6 +7,7 @@ import { startDisplay } from './lib/display.mjs';
 import { makeProfile } from './lib/profile.mjs';
 import { launchKorvane } from './lib/korvane.mjs';
 import { makeFolder } from './lib/fixtures.mjs';
+import { waitFor } from './lib/poll.mjs';
 
 const FILES = 40;
 
@@ -93,15 +94,10 @@ describe('a book laid out near the view', () => {
     const targetTop = () => app.script(`const view = document.querySelector('.kv-book').getBoundingClientRect();
       const target = [...document.querySelectorAll('.kv-book h2')].find((h) => h.textContent.includes('最後の節'));
       return Math.round(target.getBoundingClientRect().top - view.top);`);
-    let last = null;
-    // The smooth scroll has ended when two reads 300 ms apart agree.
-    for (;;) {
-      const now = await targetTop();
-      if (now === last) break;
-      last = now;
-      await new Promise((r) => setTimeout(r, 300));
-    }
     // Headings stop 70 px below the view's top edge (their scroll margin).
-    assert.ok(Math.abs(last - 70) <= 2, `the target heading is ${last} px below the view's top`);
+    await waitFor(async () => Math.abs((await targetTop()) - 70) <= 2, { what: 'the target heading at the top of the view' });
+    await app.bookSettled();
+    const last = await targetTop();
+    assert.ok(Math.abs(last - 70) <= 2, `the target heading is ${last} px below the view's top once the book settled`);
   });
 });

@@ -28,21 +28,6 @@ const READING_PLACE = `const book = document.querySelector('.kv-book');
   }
   return found && { id: found.id, offset: Math.round(edge - found.getBoundingClientRect().top) };`;
 
-/** Runs in the page: calls `then` once neither the book's offset nor the set of sections the page
- *  has the engine lay out has changed for two frames. */
-function settled(book, then) {
-  const state = () => `${book.scrollTop} ${[...book.querySelectorAll('section.kv-near')].map((s) => [...s.parentElement.children].indexOf(s)).join()}`;
-  let last = state();
-  let same = 0;
-  const tick = () => {
-    const now = state();
-    same = now === last ? same + 1 : 0;
-    last = now;
-    if (same >= 2) then(); else requestAnimationFrame(tick);
-  };
-  requestAnimationFrame(tick);
-}
-
 // Counts the times the book's article is replaced (one per load shown).
 const COUNT_LOADS = `const article = document.querySelector('.kv-book-inner');
   window.__loadsShown = 0;
@@ -78,7 +63,7 @@ describe('live reload', () => {
   const readingPlace = () => app.script(READING_PLACE);
   // The place as painted once the page has let the engine lay out the sections that came near.
   const paintedPlace = async () => {
-    await app.driver.executeAsyncScript(`(${settled})(document.querySelector('.kv-book'), arguments[0]);`);
+    await app.bookSettled();
     return readingPlace();
   };
   const loadsShown = () => app.script('return window.__loadsShown');
@@ -90,14 +75,15 @@ describe('live reload', () => {
   async function readAt(text, offset) {
     // The heading is brought into view first and the book left to settle, so that the engine has
     // laid out the sections around it before the place is set, as it has when a reader gets there.
-    const id = await app.driver.executeAsyncScript(`const [text, offset, done] = arguments;
-      const book = document.querySelector('.kv-book');
-      const heading = [...book.querySelectorAll('.kv-heading')].find((h) => h.textContent.includes(text));
+    const id = await app.script(`const heading = [...document.querySelectorAll('.kv-book .kv-heading')]
+        .find((h) => h.textContent.includes(arguments[0]));
       heading.scrollIntoView({ block: 'start' });
-      (${settled})(book, () => {
-        book.scrollTop += heading.getBoundingClientRect().top - book.getBoundingClientRect().top + offset;
-        (${settled})(book, () => done(heading.id));
-      });`, text, offset);
+      return heading.id;`, text);
+    await app.bookSettled();
+    await app.script(`const book = document.querySelector('.kv-book');
+      book.scrollTop += document.getElementById(arguments[0]).getBoundingClientRect().top - book.getBoundingClientRect().top + arguments[1];`,
+    id, offset);
+    await app.bookSettled();
     const place = await readingPlace();
     assert.equal(place?.id, id, `reading ${text}`);
     assert.ok(Math.abs(place.offset - offset) <= 1, `reading ${text} at ${place.offset} px`);

@@ -77,6 +77,7 @@ describe('sidebar, popover and font dialog', () => {
   it('switches to light mode from the popover at once and saves darkMode false', async () => {
     const background = () => app.script('return getComputedStyle(document.body).backgroundColor');
     const darkBackground = await background();
+    await app.bookSettled();
     const scroll = await app.script("return document.querySelector('.kv-book').scrollTop");
     await app.screenshot('ui-dark');
     await openPopover();

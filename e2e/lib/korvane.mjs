@@ -165,6 +165,26 @@ exit "$status"
       return waitFor(() => driver.executeScript(source, ...args), { timeout, what });
     },
 
+    /** Waits until the book view has settled: neither its scroll offset nor the set of sections
+     *  the page has the engine lay out (those near the view) changed for two frames. A script
+     *  that reads places right after it moved the view would see sections the engine is about
+     *  to lay out before the view is kept in place for them. */
+    async bookSettled() {
+      await withTimeout(driver.executeAsyncScript(`const done = arguments[0];
+        const book = document.querySelector('.kv-book');
+        const state = () => book.scrollTop + ' ' + [...book.querySelectorAll('section.kv-file')]
+          .map((s, i) => (s.classList.contains('kv-near') ? i : '')).join();
+        let last = state();
+        let same = 0;
+        const tick = () => {
+          const now = state();
+          same = now === last ? same + 1 : 0;
+          last = now;
+          if (same >= 2) done(); else requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);`), CALL_TIMEOUT, 'the book view to settle');
+    },
+
     /** The program's top-level X window (the main window, found by the program's pid). */
     async windowId() {
       return waitFor(async () => {
