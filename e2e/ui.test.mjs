@@ -77,8 +77,12 @@ describe('sidebar, popover and font dialog', () => {
   it('switches to light mode from the popover at once and saves darkMode false', async () => {
     const background = () => app.script('return getComputedStyle(document.body).backgroundColor');
     const darkBackground = await background();
+    // The reading place: the text 100 px below the view's top edge, and where it lies.
     await app.bookSettled();
-    const scroll = await app.script("return document.querySelector('.kv-book').scrollTop");
+    const place = () => app.script(`const view = document.querySelector('.kv-book').getBoundingClientRect();
+      window.__readAt ??= document.elementFromPoint(view.left + view.width / 2, view.top + 100);
+      return [window.__readAt.textContent.slice(0, 30), Math.round(window.__readAt.getBoundingClientRect().top - view.top)];`);
+    const before = await place();
     await app.screenshot('ui-dark');
     await openPopover();
     await clickText('.kv-menu-row', 'ダークモード');
@@ -86,7 +90,8 @@ describe('sidebar, popover and font dialog', () => {
     assert.equal(await app.script("return document.documentElement.classList.contains('kv-dark')"), false);
     assert.notEqual(await background(), darkBackground);
     assert.ok(luminance(await background()) > 200, `light background (${await background()})`);
-    assert.equal(await app.script("return document.querySelector('.kv-book').scrollTop"), scroll, 'the reading place stays');
+    await app.bookSettled();
+    assert.deepEqual(await place(), before, 'the reading place stays');
     assert.ok(await app.script("return [...document.querySelectorAll('.kv-menu-row')].some((r) => r.textContent.includes('ライトモード'))"),
       'the switch names the mode now shown');
     await waitFor(() => /"darkMode": false/.test(profile.settingsText() ?? ''), { what: 'darkMode false in settings.json' });

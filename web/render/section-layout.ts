@@ -38,6 +38,14 @@ let resizes: ResizeObserver | null = null;
 let nearness: IntersectionObserver | null = null;
 /** Each watched section's content height as the view last accounted for it. */
 const heights = new Map<Element, number>();
+/** How far, in all, the view has been moved to keep the text in place (a smooth jump tells
+ *  these moves from a reader's). */
+let viewMovedBy = 0;
+
+/** The total of the moves made to keep the text in view in place, in pixels. */
+export function keptInPlaceBy(): number {
+  return viewMovedBy;
+}
 
 const bookOrder = (a: Element, b: Element) =>
   a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1;
@@ -116,6 +124,7 @@ function keepViewOnResize(container: HTMLElement, sections: Element[]): ResizeOb
     if (shift === 0 || container.scrollTop <= 0) return;
     // The view moves by whole pixels; the part of a pixel left over is added the next time, so
     // many moves do not add up to a visible drift.
+    viewMovedBy += shift;
     const wanted = container.scrollTop + shift + owed;
     container.scrollTop = Math.round(wanted);
     owed = wanted - Math.round(wanted);
