@@ -1,5 +1,6 @@
 // The printed book on paper: A4 with the book's margins, CSS sizes printed true, nothing cut
-// off at the paper's edge, an empty book, and the same page through the real print dialog.
+// off at the paper's edge, every file of a long book, an empty book, and the same page through
+// the real print dialog.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, rmSync, writeFileSync, existsSync } from 'node:fs';
@@ -8,7 +9,7 @@ import { startDisplay } from './lib/display.mjs';
 import { makeProfile } from './lib/profile.mjs';
 import { launchKorvane } from './lib/korvane.mjs';
 import { startDesktop } from './lib/desktop.mjs';
-import { makeFolder } from './lib/fixtures.mjs';
+import { chapters, makeFolder } from './lib/fixtures.mjs';
 import { waitFor } from './lib/poll.mjs';
 import { PT_PER_MM, flatText, inkBox, pageBrightness, pageCount, pageTexts, pageWords, waitForPdf } from './lib/pdf.mjs';
 
@@ -121,6 +122,38 @@ describe('printing to PDF', () => {
     const text = (await pageTexts(pdf)).map(flatText).join('');
     assert.ok(text.includes(LONG_CODE), 'the 300-character code line wraps and is printed whole');
     assert.equal([...text.matchAll(/Q/g)].length, LAST_CELL.length, 'the last column of the wide table is printed whole');
+  });
+});
+
+// On screen the page lays out only the files near the view; paper gets every one of them.
+describe('printing a long book', () => {
+  let profile;
+  let app;
+  let pdf;
+  before(async () => {
+    profile = makeProfile();
+    const folder = makeFolder(profile.root, 'long', chapters(30, { paragraphs: 20 }));
+    profile.writeSettings({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true });
+    pdf = join(profile.root, 'book.pdf');
+    app = await launchKorvane(display, profile, { env: { KORVANE_PRINT_TO: pdf } });
+    await app.waitPage();
+    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 30", 'the book');
+    await app.bookSettled();
+  });
+  after(async () => {
+    await app?.stop();
+    profile?.remove();
+  });
+
+  it('prints the files far from the view too, every one whole', async () => {
+    const far = await app.script("return document.querySelectorAll('.kv-book section.kv-file:not(.kv-near)').length");
+    assert.ok(far >= 25, `files far from the view before printing: ${far}`);
+    await app.key('ctrl+p');
+    await waitForPdf(pdf, { timeout: 60000 });
+    const text = flatText((await pageTexts(pdf)).join(''));
+    const missing = Array.from({ length: 30 }, (_, i) => i + 1)
+      .filter((n) => !text.includes(flatText(`第${n}章の節3、段落20。`)));
+    assert.deepEqual(missing, [], 'the last paragraph of every file is printed');
   });
 });
 
