@@ -62,7 +62,7 @@ export function smoothJump(container: HTMLElement, place: HTMLElement): void {
       // Stopped: at the place, or as far as the book scrolls, the jump is over; short of it (a
       // section laid out above the view stopped the engine's scroll), it goes on.
       const scrolledAsFar = top <= 0 || Math.abs(top - container.scrollHeight + container.clientHeight) <= 1;
-      if (scrolledAsFar || Math.abs(away()) <= 1) return stop();
+      if (scrolledAsFar || distance <= 1) return stop();
       aim();
       still = 0;
     }

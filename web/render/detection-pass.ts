@@ -37,7 +37,7 @@ function fill(code: HTMLElement, html: string | null): void {
 
 /** Pending blocks in `root`, those in the window's view first, each group in document order.
  *  Only blocks inside a file's section that is in view are measured: measuring a block makes the
- *  engine lay out its section, and a new book's far sections are not laid out yet. */
+ *  engine lay out its section, and the sections far from the view are not laid out. */
 function pendingInViewFirst(root: HTMLElement): HTMLElement[] {
   const blocks = Array.from(root.querySelectorAll<HTMLElement>(pendingDetectionSelector()));
   const bottom = window.innerHeight;

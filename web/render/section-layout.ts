@@ -50,12 +50,11 @@ export function keptInPlaceBy(): number {
 const bookOrder = (a: Element, b: Element) =>
   a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1;
 
-/** Watches the sections of a book just inserted into `article`, shown in `container`: those
- *  within a screen of the view are laid out, and the text in view stays where it is whenever a
- *  section wholly above the view changes height. Replaces the watch of the previous book. */
-export function watchSections(container: HTMLElement, article: HTMLElement): void {
+/** Watches the file sections of a book just shown in `container`: those within a screen of the
+ *  view are laid out, and the text in view stays where it is whenever a section wholly above the
+ *  view changes height. Replaces the watch of the previous book. */
+export function watchSections(container: HTMLElement, sections: readonly Element[]): void {
   stopWatchingSections();
-  const sections = Array.from(article.children).filter((el) => el.classList.contains('kv-file'));
   if (typeof IntersectionObserver === 'function') {
     // A section made near for a jump before the observer first saw it stays near until the
     // observer has seen it near and then far (its first report may come after the jump).
@@ -102,7 +101,7 @@ export function layOutSectionOf(node: Node): void {
 
 /** Keeps the text in view where it is whenever one of `sections` wholly above the view changes
  *  height. */
-function keepViewOnResize(container: HTMLElement, sections: Element[]): ResizeObserver | null {
+function keepViewOnResize(container: HTMLElement, sections: readonly Element[]): ResizeObserver | null {
   if (typeof ResizeObserver !== 'function') return null;
   let owed = 0;
   const observer = new ResizeObserver((entries) => {

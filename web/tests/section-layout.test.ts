@@ -61,8 +61,8 @@ describe('sections laid out near the view', () => {
 
   it('marks the sections within a screen of the view as near, and unmarks them when they leave', () => {
     vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
-    const { container, article, sections } = bookView(4);
-    watchSections(container, article);
+    const { container, sections } = bookView(4);
+    watchSections(container, sections);
     const [observer] = FakeIntersectionObserver.all;
     // A screen above and below the view, measured in the book view's own scrolling box.
     expect(observer.options).toMatchObject({ root: container, rootMargin: '100% 0px' });
@@ -75,9 +75,9 @@ describe('sections laid out near the view', () => {
   it('stops watching the sections of a book that another replaced', () => {
     vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
     const first = bookView(2);
-    watchSections(first.container, first.article);
+    watchSections(first.container, first.sections);
     const second = bookView(2);
-    watchSections(second.container, second.article);
+    watchSections(second.container, second.sections);
     const [old, current] = FakeIntersectionObserver.all;
     old.report([[first.sections[0], true]]);
     current.report([[second.sections[0], true]]);
