@@ -5,7 +5,8 @@ import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startDisplay } from './lib/display.mjs';
 import { makeProfile } from './lib/profile.mjs';
-import { launchKorvane } from './lib/korvane.mjs';
+import { Key } from 'selenium-webdriver';
+import { launchKorvane, SCROLL_TO_ELEMENT } from './lib/korvane.mjs';
 import { makeFolder } from './lib/fixtures.mjs';
 import { waitFor } from './lib/poll.mjs';
 
@@ -21,9 +22,13 @@ function chapter(n) {
     if (i % 40 === 39) paragraphs.push(`## 節 ${n}-${i}`);
   }
   const link = n === 1 ? `\n[最後の章へ](c${FILES}.md#最後の節)\n` : '';
+  // File 5 ends with a link and then a long tail without one, so the next file is far from the
+  // view while that link has the focus.
+  const tail = Array.from({ length: 60 }, (_, i) => `Closing paragraph ${i}, with no link in it at all.`);
+  const closing = n === 5 ? `\n[第 5 章の終わり](#第-5-章)\n\n${tail.join('\n\n')}\n` : '';
   // The jump's target has a whole file's text below it, so it can come to the view's top.
   const target = n === FILES ? '\n## 最後の節\n\nここが目的地です。\n' : '';
-  return `# 第 ${n} 章\n${link}${target}\n${paragraphs.join('\n\n')}\n`;
+  return `# 第 ${n} 章\n${link}${target}\n${paragraphs.join('\n\n')}\n${closing}`;
 }
 
 const SHOWN = `return document.querySelectorAll('.kv-book section.kv-file').length === ${FILES}`;
@@ -82,6 +87,26 @@ describe('a book laid out near the view', () => {
     assert.ok(result.neverNear > 3, `files above the view never laid out: ${result.neverNear}`);
     assert.equal(result.files, 3);
     assert.ok(result.worst <= 1, `the text moved ${result.worst} px more or less than the scroll`);
+  });
+
+  it('moves the focus with Tab from a file\'s last link into the next file, far from the view', async () => {
+    const link = "[...document.querySelectorAll('.kv-book a.kv-link')].find((a) => a.textContent === '第 5 章の終わり')";
+    const nextFile = "document.querySelectorAll('.kv-book section.kv-file')[5]";
+    await app.driver.executeAsyncScript(`${SCROLL_TO_ELEMENT}
+      const done = arguments[0];
+      const link = ${link};
+      scrollToElement(link, 'center').then(() => { link.focus(); done(); });`);
+    await app.bookSettled();
+    assert.equal(await app.script(`return ${nextFile}.classList.contains('kv-near')`), false, 'the next file is far from the view');
+    await app.driver.actions().sendKeys(Key.TAB).perform();
+    // Its first focusable element: the anchor of its title.
+    await waitFor(() => app.script(`return document.activeElement === ${nextFile}.querySelector('h1 .kv-anchor')`),
+      { what: 'the focus on the next file\'s title' });
+    await app.bookSettled();
+    const inView = await app.script(`const view = document.querySelector('.kv-book').getBoundingClientRect();
+      const box = document.activeElement.getBoundingClientRect();
+      return box.top >= view.top && box.bottom <= view.bottom;`);
+    assert.ok(inView, 'the focused title is in view');
   });
 
   it('lands a jump made as soon as the book is shown on its target, and keeps it there', async () => {

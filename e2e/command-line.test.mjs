@@ -80,13 +80,15 @@ describe('a folder given at start', () => {
   it('a Markdown file opens its folder at that file', async () => {
     await withProgram([join(given, 'chapter3.md')], async (app) => {
       await waitFor(async () => (await shownFolder(app)) === given, { what: 'the file\'s folder' });
-      // As a jump to the file: its first heading near the view's top, the file before it above.
-      const place = await app.waitScript(`const book = document.querySelector('.kv-book');
+      // As a jump to the file: its first heading near the view's top, the file before it above,
+      // once the page has laid out the files that came near the view.
+      await app.waitScript("return document.querySelector('.kv-book').scrollTop > 0", 'the view to move');
+      await app.bookSettled();
+      const place = await app.script(`const book = document.querySelector('.kv-book');
         const top = (el) => el.getBoundingClientRect().top - book.getBoundingClientRect().top;
         const section = document.getElementById('chapter3--__file__').closest('.kv-file');
-        return book.scrollTop > 0 && { heading: Math.round(top(section.querySelector('h1'))),
-          previousEnd: Math.round(top(section.previousElementSibling) + section.previousElementSibling.offsetHeight) };`,
-      'the view to show chapter3.md');
+        return { heading: Math.round(top(section.querySelector('h1'))),
+          previousEnd: Math.round(top(section.previousElementSibling) + section.previousElementSibling.offsetHeight) };`);
       assert.ok(place.heading >= 0 && place.heading < 150, `chapter3.md's heading is at the top: ${JSON.stringify(place)}`);
       assert.ok(place.previousEnd <= 0, `chapter2.md is above the view: ${JSON.stringify(place)}`);
       // The sidebar's current entry follows the view into that file: the file itself, or the

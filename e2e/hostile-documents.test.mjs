@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { startDisplay } from './lib/display.mjs';
 import { makeProfile } from './lib/profile.mjs';
-import { launchKorvane } from './lib/korvane.mjs';
+import { launchKorvane, SCROLL_TO_ELEMENT } from './lib/korvane.mjs';
 import { chapters, makeFolder } from './lib/fixtures.mjs';
 import { waitFor } from './lib/poll.mjs';
 
@@ -117,7 +117,8 @@ describe('a book of hostile documents', () => {
   });
 
   it('applies no style rule of a document: the server hears of the picture only', async () => {
-    await app.script("document.querySelector('.kv-book .leak').scrollIntoView({ block: 'center' })");
+    await app.driver.executeAsyncScript(`${SCROLL_TO_ELEMENT}
+      scrollToElement(document.querySelector('.kv-book .leak'), 'center').then(arguments[0]);`);
     await waitFor(() => server.requests.includes('/control.png'), { what: 'the picture to be asked for' });
     await app.screenshot('hostile-leak');
     assert.deepEqual(server.requests, ['/control.png']);
@@ -209,16 +210,18 @@ describe('the sidebar of a long book', () => {
 
   // Scrolls the book (instantly, as a reader's wheel does), lets three frames pass and answers
   // where the current entry stands against the sidebar's visible part, and both scroll offsets.
-  const scrollBook = (how) => app.driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+  const scrollBook = (how) => app.driver.executeAsyncScript(`${SCROLL_TO_ELEMENT}
+    const done = arguments[arguments.length - 1];
     const book = document.querySelector('.kv-book');
     const list = document.querySelector('.kv-sidebar-body');
     const how = arguments[0];
-    if (how.heading) document.getElementById(how.heading).scrollIntoView({ block: 'start' });
-    if (how.by) book.scrollTop += how.by;
-    if (how.listTop !== undefined) list.scrollTop = how.listTop;
-    const bookTop = book.scrollTop;
     const frame = () => new Promise((r) => requestAnimationFrame(r));
-    frame().then(frame).then(frame).then(() => {
+    let bookTop;
+    (how.heading ? scrollToElement(document.getElementById(how.heading)) : Promise.resolve()).then(() => {
+      if (how.by) book.scrollTop += how.by;
+      if (how.listTop !== undefined) list.scrollTop = how.listTop;
+      bookTop = book.scrollTop;
+    }).then(frame).then(frame).then(frame).then(() => {
       const entry = document.querySelector('.kv-sidebar .active');
       const view = list.getBoundingClientRect();
       const box = entry && entry.getBoundingClientRect();

@@ -6,7 +6,7 @@ import { appendFileSync, mkdirSync, readFileSync, renameSync, rmSync, writeFileS
 import { join } from 'node:path';
 import { startDisplay } from './lib/display.mjs';
 import { makeProfile } from './lib/profile.mjs';
-import { launchKorvane } from './lib/korvane.mjs';
+import { launchKorvane, SCROLL_TO_ELEMENT } from './lib/korvane.mjs';
 import { chapters, makeFolder } from './lib/fixtures.mjs';
 import { BENCH_BOOK_SHOWN, makeBenchFolder, WATCH_NEXT_ARTICLE } from './lib/bench-book.mjs';
 import { sleep, waitFor } from './lib/poll.mjs';
@@ -75,10 +75,11 @@ describe('live reload', () => {
   async function readAt(text, offset) {
     // The heading is brought into view first and the book left to settle, so that the engine has
     // laid out the sections around it before the place is set, as it has when a reader gets there.
-    const id = await app.script(`const heading = [...document.querySelectorAll('.kv-book .kv-heading')]
+    const id = await app.driver.executeAsyncScript(`${SCROLL_TO_ELEMENT}
+      const done = arguments[arguments.length - 1];
+      const heading = [...document.querySelectorAll('.kv-book .kv-heading')]
         .find((h) => h.textContent.includes(arguments[0]));
-      heading.scrollIntoView({ block: 'start' });
-      return heading.id;`, text);
+      scrollToElement(heading).then(() => done(heading.id));`, text);
     await app.bookSettled();
     await app.script(`const book = document.querySelector('.kv-book');
       book.scrollTop += document.getElementById(arguments[0]).getBoundingClientRect().top - book.getBoundingClientRect().top + arguments[1];`,

@@ -26,6 +26,7 @@ import { makeProfile } from '../lib/profile.mjs';
 import { close, framesUntil, launched, LOAD_LIMIT_MS, whenShown } from './window-runs.mjs';
 import { makeFolder } from '../lib/fixtures.mjs';
 import { startProcess, stopProcess } from '../lib/processes.mjs';
+import { SCROLL_TO_ELEMENT } from '../lib/korvane.mjs';
 import { waitFor } from '../lib/poll.mjs';
 import { bareWindowEnv, buildBareWindow } from './bare-window.mjs';
 import { BOOKS } from './books.mjs';
@@ -150,7 +151,8 @@ const everySectionLaidOut = (html) => asInserted(html).replaceAll('<section clas
 
 /** Scrolling, a jump and a theme switch in the shown book, measured in frames of the page. */
 async function interaction(app) {
-  return app.driver.executeAsyncScript(`const done = arguments[0];
+  return app.driver.executeAsyncScript(`${SCROLL_TO_ELEMENT}
+    const done = arguments[0];
     const book = document.querySelector('.kv-book');
     const frame = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
     (async () => {
@@ -167,7 +169,7 @@ async function interaction(app) {
       book.scrollTop = 0;
       await frame();
       let t0 = performance.now();
-      headings[headings.length - 1].scrollIntoView({ block: 'start' });
+      await scrollToElement(headings[headings.length - 1]);
       await frame(); await frame();
       const jump = performance.now() - t0;
       const root = document.documentElement;

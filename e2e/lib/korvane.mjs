@@ -17,6 +17,19 @@ import { waitFor, withTimeout } from './poll.mjs';
 export const REPO_ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
 export const OUTPUT_DIR = '/tmp/korvane-e2e-output';
 
+/** For page scripts: defines `scrollToElement(el, block)`, which scrolls the book to an element
+ *  (a promise) as a reader's jump does. A file's section far from the view has no place on the
+ *  page until it is laid out: it is marked near first, and the page lets a frame lay it out and
+ *  account for its height before the view moves. */
+export const SCROLL_TO_ELEMENT = `const scrollToElement = async (el, block = 'start') => {
+  const section = el.closest('.kv-file');
+  if (section && !section.classList.contains('kv-near')) {
+    section.classList.add('kv-near');
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  }
+  el.scrollIntoView({ block });
+};`;
+
 export function korvaneBin() {
   const bin = process.env.KORVANE_BIN;
   if (!bin || !existsSync(bin)) {

@@ -1,13 +1,12 @@
 // Laying out only the part of the book near the view.
 //
-// Laying out (and styling) a whole large book costs the engine about as much again as inserting
+// Styling and laying out a whole large book costs the engine about as much again as inserting
 // it, and every later change of style or layout (a theme switch, a highlighted block, a diagram)
-// costs in proportion to what is laid out. So each file's section is skipped by the engine
-// ("content-visibility: auto", see book.css) unless it lies within a screen of the view: a
+// costs in proportion to what is styled and laid out. So each file's section is an empty box of
+// a known height (see book.css) unless it lies within a screen of the view (class kv-near): a
 // section not laid out yet has an estimated height, one laid out before keeps its last height.
-// The engine's own rule lays a section out only once it reaches the view, a frame too late to
-// keep the text in place when it grows above it; the page's wider margin (class kv-near) lays it
-// out while it is still a screen away.
+// An intersection observer with a screen's margin marks the sections near; a view placed by a
+// script (a new book, a jump) marks those around it at once, so no blank frame comes first.
 //
 // A section that gets its real height above the view would move the text being read (the engine
 // here keeps no scroll anchor), and so would a diagram drawn or a block highlighted in a file
@@ -25,10 +24,15 @@ export function estimatedHeight(htmlLength: number): number {
   return Math.max(MIN_ESTIMATE_PX, Math.round(htmlLength * PX_PER_HTML_CHAR));
 }
 
-/** The opening tag of a file's section, with its estimated height (the engine's size for it until
- *  it has laid it out once). */
+/** The height a section far from the view keeps, in pixels (its content box). */
+function keepHeight(section: Element, height: number): void {
+  (section as HTMLElement).style.setProperty('contain-intrinsic-size', `${height}px`);
+}
+
+/** The opening tag of a file's section, with its estimated height (its size until it has been
+ *  laid out once). */
 export function sectionOpening(htmlLength: number): string {
-  return `<section class="kv-file" style="contain-intrinsic-size: auto ${estimatedHeight(htmlLength)}px">`;
+  return `<section class="kv-file" style="contain-intrinsic-size: ${estimatedHeight(htmlLength)}px">`;
 }
 
 /** The class of a section within a screen of the view, laid out by the engine. */
@@ -36,6 +40,8 @@ export const NEAR_VIEW = 'kv-near';
 
 let resizes: ResizeObserver | null = null;
 let nearness: IntersectionObserver | null = null;
+/** The view and the sections of the watched book. */
+let watched: { container: HTMLElement; sections: readonly Element[] } | null = null;
 /** Each watched section's content height as the view last accounted for it. */
 const heights = new Map<Element, number>();
 /** How far, in all, the view has been moved to keep the text in place (a smooth jump tells
@@ -65,7 +71,11 @@ export function watchSections(container: HTMLElement, sections: readonly Element
           if (isIntersecting) {
             seenNear.add(target);
             target.classList.add(NEAR_VIEW);
-          } else if (seenNear.delete(target)) target.classList.remove(NEAR_VIEW);
+          } else if (seenNear.delete(target)) {
+            const height = heights.get(target);
+            if (height !== undefined) keepHeight(target, height);
+            target.classList.remove(NEAR_VIEW);
+          }
         }
       },
       { root: container, rootMargin: '100% 0px' },
@@ -73,6 +83,33 @@ export function watchSections(container: HTMLElement, sections: readonly Element
     for (const section of sections) nearness.observe(section);
   }
   resizes = keepViewOnResize(container, sections);
+  watched = { container, sections };
+}
+
+/** Marks near, at once, the sections within a screen of where the view now is; for a view just
+ *  placed by a script, which the observer would see only after a first frame without them. */
+export function layOutNearView(): void {
+  if (!watched) return;
+  const { container, sections } = watched;
+  const view = container.getBoundingClientRect();
+  const top = view.top - view.height;
+  const bottom = view.bottom + view.height;
+  for (const section of sections) {
+    const rect = section.getBoundingClientRect();
+    if (rect.top > bottom) break;
+    if (rect.bottom < top || section.classList.contains(NEAR_VIEW)) continue;
+    // The height it has now is the one the view was placed on, so the resize observer keeps the
+    // text in place when it changes, even before the observer's first report.
+    if (!heights.has(section)) heights.set(section, contentHeight(section));
+    section.classList.add(NEAR_VIEW);
+  }
+}
+
+/** Marks near the section holding `node` if it is not yet: the view reached it before the
+ *  observer saw it coming (a drag of the scroll bar), and something in it is about to be
+ *  measured. */
+export function nearSectionOf(node: Element): void {
+  node.closest(`.kv-file:not(.${NEAR_VIEW})`)?.classList.add(NEAR_VIEW);
 }
 
 /** Stops watching the sections of the shown book. */
@@ -80,11 +117,12 @@ export function stopWatchingSections(): void {
   resizes?.disconnect();
   nearness?.disconnect();
   resizes = nearness = null;
+  watched = null;
   heights.clear();
 }
 
-/** Has the engine lay out, at once, the section holding `node`: the engine gives no place to
- *  what lies in a section it skips, so a jump, a find or a kept reading place first makes its
+/** Has the engine lay out, at once, the section holding `node`: what lies in a section far from
+ *  the view has no place, so a jump, a find or a kept reading place first makes its
  *  target's section near. It stays near until the watch sees it far from the view. The caller
  *  then places the view on a layout that includes every change of height made so far (its
  *  target's section and any other near section not yet painted), so the view does not move for
@@ -94,9 +132,16 @@ export function layOutSectionOf(node: Node): void {
   if (!section) return;
   section.classList.add(NEAR_VIEW);
   for (const near of Array.from(section.parentElement?.querySelectorAll(`:scope > .${NEAR_VIEW}`) ?? [])) {
-    // The content height, as the resize observer reports it (not rounded by the box's place).
-    if (heights.has(near)) heights.set(near, parseFloat(getComputedStyle(near).height));
+    if (heights.has(near)) heights.set(near, contentHeight(near));
   }
+}
+
+/** A section's content height, as the resize observer reports it (not rounded by the box's
+ *  place); the page sizes boxes by their borders. */
+function contentHeight(section: Element): number {
+  const style = getComputedStyle(section);
+  const edges = ['paddingTop', 'paddingBottom', 'borderTopWidth', 'borderBottomWidth'] as const;
+  return edges.reduce((height, edge) => height - (parseFloat(style[edge]) || 0), parseFloat(style.height));
 }
 
 /** Keeps the text in view where it is whenever one of `sections` wholly above the view changes

@@ -53,7 +53,7 @@ afterEach(() => {
 describe('sections laid out near the view', () => {
   it('gives each section an estimated height, growing with its HTML', () => {
     const { sections } = bookView(3);
-    const heights = sections.map((s) => Number(/auto (\d+)px/.exec(s.getAttribute('style') ?? '')?.[1]));
+    const heights = sections.map((s) => Number(/contain-intrinsic-size: (\d+)px/.exec(s.getAttribute('style') ?? '')?.[1]));
     expect(heights.every((h) => h > 0)).toBe(true);
     expect(heights[0]).toBeLessThan(heights[1]);
     expect(heights[1]).toBeLessThan(heights[2]);
