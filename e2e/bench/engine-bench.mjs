@@ -119,7 +119,7 @@ export function printEngineFigures(all) {
       [`  highlighting detected while parsing (${f.detectedBlocks} blocks)`, s(f.detectedMs), pct(f.detectedMs, f.inThreadMs)],
       [`  sanitising (${f.sanitisedFiles} of ${BOOKS.length && Object.keys(book.make()).length} files need it)`, s(f.sanitiseMs), pct(f.sanitiseMs, f.inThreadMs)],
       ['renderFiles as the page runs it (files over 64 KiB in workers)', s(f.workersMs), ''],
-      [`insert + layout + paint (${f.elements} elements, ${f.plainSpans} spans in code)`, s(f.insertMs), ''],
+      [`insert + style + layout + paint, every file (${f.elements} elements, ${f.plainSpans} spans in code)`, s(f.insertMs), ''],
       [`detection after showing (${f.deferredBlocks} blocks) if done on the page thread`, s(f.detectInThreadMs), ''],
       [`detection pass as the page runs it (render workers; ${f.highlightSpans} spans in code after)`, s(f.detectPassMs), ''],
       ['  longest frame meanwhile', `${Math.round(f.longestFrameMs)} ms`, ''],

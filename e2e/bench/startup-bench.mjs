@@ -143,11 +143,13 @@ async function runFloor(display, articleHtml, count, watchMs = 0) {
   }
 }
 
-/** The finished article as the program inserts a new book: each section laid out only near the
- *  view, with the estimated height the program gave it. */
-const asInserted = (html) => html.replaceAll('<section class="kv-file kv-near"', '<section class="kv-file"');
+/** The finished article as the program shows a new book at its top: the sections within a screen
+ *  of the view laid out (they carry kv-near), the others empty boxes of their estimated heights. */
+const asInserted = (html) => html;
 /** The finished article with every section laid out, near the view or not. */
-const everySectionLaidOut = (html) => asInserted(html).replaceAll('<section class="kv-file"', '<section class="kv-file kv-near"');
+const everySectionLaidOut = (html) => html
+  .replaceAll('<section class="kv-file kv-near"', '<section class="kv-file"')
+  .replaceAll('<section class="kv-file"', '<section class="kv-file kv-near"');
 
 /** Scrolling, a jump and a theme switch in the shown book, measured in frames of the page. */
 async function interaction(app) {

@@ -63,9 +63,9 @@ async function pipeline(files: BookFile[]): Promise<Figures> {
   const rendered = await renderFiles(files);
   const workersMs = now() - start;
 
-  // Inserting the finished book, laying it out and painting it.
+  // Inserting the finished book, styling and laying out all of it and painting it.
   const article = document.querySelector('.kv-book-inner')!;
-  const html = rendered.map((file) => `<section class="kv-file">${file.html}</section>`).join('\n');
+  const html = rendered.map((file) => `<section class="kv-file kv-near">${file.html}</section>`).join('\n');
   start = now();
   article.innerHTML = html;
   await frames();
