@@ -26,6 +26,92 @@ class StartAnchored extends RegExp {
   }
 }
 
+// The inline link rule is the slowest rule left in this engine (a 30-character link took 0.1 ms:
+// its label and address parts nest alternatives the engine runs without its compiler). Most
+// links are plain: a label without brackets, backslashes or backticks, an address without
+// spaces, parentheses, backslashes or "<", no title. For those the rule's match is exactly this
+// simple expression's (label and address as the groups, no title), which the compiler takes;
+// every other text goes to marked's own rule.
+const PLAIN_LINK = /^!?\[([^[\]\\`]*)\]\(([^ \t\n\x00-\x1f\\()<]*)\)/;
+
+class LinkRule extends StartAnchored {
+  exec(text: string): RegExpExecArray | null {
+    const plain = PLAIN_LINK.exec(text);
+    if (!plain) return super.exec(text);
+    plain.push(undefined as unknown as string); // the title's group, absent
+    return plain;
+  }
+}
+
+// The inline text rule (GFM) runs at every run of plain text and was the other slow rule: it
+// steps through the text one character at a time, trying a dozen look-arounds at each, two of
+// them look-behinds, which keep the engine's compiler away. This is the same rule written out as
+// a scan. A run of text ends before the first character that may start inline markup, a web
+// address (http://, https://, ftp:// after a non-letter; www. after a space or one of *_~( ),
+// or at the end; or after a character followed by a hard line break, "mailto:"/"xmpp:" or an
+// e-mail address. Before that, the rule looks at the very start for an e-mail address or a
+// "mailto:" and takes the first character, or a run of backticks or tildes, as it is.
+const EMAIL_CHARS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.!#$%&'*+/=?_`{|}~-";
+const EMAIL_START = /^[A-Za-z0-9.+-]+(?=@)/;
+const MAIL_SCHEME = /^(?:mailto|xmpp):/;
+const WEB_SCHEME = /^(?:[hH][tT][tT][pP][sS]?|[fF][tT][pP]):\/\//;
+const EMAIL_AHEAD = /^[a-zA-Z0-9.!#$%&'*+/=?_`{|}~-]+@/;
+const HARD_BREAK_AHEAD = /^ {2,}\n/;
+const SPACE = /\s/;
+const MARKUP_START = '\\<![`*~_';
+
+const isAsciiLetter = (c: string) => (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+const isAsciiAlnum = (c: string) => isAsciiLetter(c) || (c >= '0' && c <= '9');
+const isEmailChar = (c: string | undefined) => c !== undefined && c.length === 1 && EMAIL_CHARS.includes(c);
+
+/** Whether the run of text ends just before position p (p > 0). */
+function stopsBefore(text: string, p: number): boolean {
+  const c = text[p];
+  if (p === text.length || MARKUP_START.includes(c)) return true;
+  const before = text[p - 1];
+  if ((c === 'h' || c === 'H' || c === 'f' || c === 'F') && !isAsciiLetter(before) && WEB_SCHEME.test(text.slice(p, p + 8))) {
+    return true;
+  }
+  return c === 'w' && text.startsWith('www.', p) && (SPACE.test(before) || '*_~('.includes(before));
+}
+
+/** Whether the run ends just after the character at p: it comes before a hard line break, a
+ *  mail scheme or an e-mail address. */
+function stopsAfter(text: string, p: number): boolean {
+  const c = text[p];
+  const next = text[p + 1];
+  if (next === ' ' && c !== ' ' && text[p + 2] === ' ' && HARD_BREAK_AHEAD.test(text.slice(p + 1))) return true;
+  if ((next === 'm' || next === 'x') && !isAsciiAlnum(c) && MAIL_SCHEME.test(text.slice(p + 1, p + 8))) return true;
+  return isEmailChar(next) && !isEmailChar(c) && EMAIL_AHEAD.test(text.slice(p + 1));
+}
+
+function textRunMatch(text: string, end: number, first: string | undefined): RegExpExecArray {
+  const match = [text.slice(0, end), first] as unknown as RegExpExecArray;
+  match.index = 0;
+  match.input = text;
+  return match;
+}
+
+class TextRule extends StartAnchored {
+  exec(text: string): RegExpExecArray | null {
+    if (text.length === 0) return null;
+    const email = EMAIL_START.exec(text);
+    if (email) return textRunMatch(text, email[0].length, undefined);
+    if (!isAsciiAlnum(text[0]) && MAIL_SCHEME.test(text.slice(1, 8))) return textRunMatch(text, 1, undefined);
+    let p = 1;
+    if (text[0] === '`' || text[0] === '~') while (text[p] === text[0]) p++;
+    const first = text.slice(0, p);
+    if (p < text.length && (text[p] === '`' || text[p] === '~' || HARD_BREAK_AHEAD.test(text.slice(p)) ||
+      (isEmailChar(text[p]) && EMAIL_AHEAD.test(text.slice(p))))) {
+      return textRunMatch(text, p, first);
+    }
+    for (; ; p++) {
+      if (stopsBefore(text, p)) return textRunMatch(text, p, first);
+      if (stopsAfter(text, p)) return textRunMatch(text, p + 1, first);
+    }
+  }
+}
+
 function isStartAnchored(value: unknown): value is RegExp {
   return value instanceof RegExp && value.source.startsWith('^') && !/[gmy]/.test(value.flags);
 }
@@ -36,7 +122,9 @@ export function anchorMarkedRules(): void {
   for (const set of [...Object.values(block), ...Object.values(inline)]) {
     const rules = set as Record<string, unknown>;
     for (const [name, rule] of Object.entries(rules)) {
-      if (isStartAnchored(rule) && !(rule instanceof StartAnchored)) rules[name] = new StartAnchored(rule);
+      if (!isStartAnchored(rule) || rule instanceof StartAnchored) continue;
+      const Rule = set !== inline.gfm ? StartAnchored : name === 'link' ? LinkRule : name === 'text' ? TextRule : StartAnchored;
+      rules[name] = new Rule(rule);
     }
   }
 }

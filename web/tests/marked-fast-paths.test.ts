@@ -43,6 +43,55 @@ describe('marked fast paths', () => {
     expect(fast.parse(text, { async: false })).toBe(expected);
   });
 
+  let seed = 7;
+  const random = (n: number) => {
+    seed = (Math.imul(seed, 1103515245) + 12345) >>> 0;
+    return (seed >>> 8) % n;
+  };
+  const sameMatch = (found: RegExpExecArray | null) => found && [...found];
+
+  // Random texts made of the characters that matter to a link, most of them starting like one.
+  it('gives every text the link match marked\'s own rule gives', () => {
+    const rule = Lexer.rules.inline.gfm.link;
+    const original = untouched.Lexer.rules.inline.gfm.link;
+    const pieces = ['[', ']', '(', ')', '!', '\\', '`', '<', '>', '"', "'", ' ', '\t', '\n', 'a', '日', '\x01', '#', ':', '.'];
+    let plainMatches = 0;
+    for (let i = 0; i < 50_000; i++) {
+      let text = ['[', '![', ''][random(3)];
+      const length = random(18);
+      for (let j = 0; j < length; j++) text += pieces[random(pieces.length)];
+      // Half of them get an ending that closes a plain link.
+      if (random(2)) text += ['](x)', '](a b)', ']()', '](<u>)', '](x "t")'][random(5)];
+      const expected = original.exec(text);
+      const found = rule.exec(text);
+      expect(sameMatch(found), JSON.stringify(text)).toEqual(sameMatch(expected));
+      if (found && /^!?\[[^[\]\\`]*\]\([^ \t\n\x00-\x1f\\()<]*\)/.test(text)) plainMatches++;
+    }
+    // The case means something only if the shortcut answered many of them.
+    expect(plainMatches).toBeGreaterThan(1_000);
+  });
+
+  // Random texts made of what ends a run of text: markup, web addresses, mail schemes, e-mail
+  // addresses, hard line breaks, and the letters and spaces around them.
+  it('gives every text the run of plain text marked\'s own rule gives', () => {
+    const rule = Lexer.rules.inline.gfm.text;
+    const original = untouched.Lexer.rules.inline.gfm.text;
+    const pieces = ['a', 'h', 'H', 'w', 'x', 'm', '1', 'http://', 'HTTPS://', 'ftp://', 'www.', 'mailto:', 'xmpp:', '@',
+      ' ', '  ', '  \n', '\n', '_', '*', '~', '`', '\\', '<', '!', '[', '(', '.', '-', '+', ':', '/', '日本', '\u3000', '\t'];
+    const lengths = new Set<number>();
+    for (let i = 0; i < 100_000; i++) {
+      let text = '';
+      const length = 1 + random(14);
+      for (let j = 0; j < length; j++) text += pieces[random(pieces.length)];
+      const found = rule.exec(text);
+      expect(sameMatch(found), JSON.stringify(text)).toEqual(sameMatch(original.exec(text)));
+      if (found) lengths.add(found[0].length);
+    }
+    expect(rule.exec('')).toBeNull();
+    // Runs of many lengths were found, not only the first character.
+    expect(lengths.size).toBeGreaterThan(20);
+  });
+
   it('matches from the start of every text, whatever matched before', () => {
     const hr = Lexer.rules.block.gfm.hr;
     expect(hr.sticky).toBe(true);
