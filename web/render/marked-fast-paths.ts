@@ -51,38 +51,49 @@ class LinkRule extends StartAnchored {
 // or at the end; or after a character followed by a hard line break, "mailto:"/"xmpp:" or an
 // e-mail address. Before that, the rule looks at the very start for an e-mail address or a
 // "mailto:" and takes the first character, or a run of backticks or tildes, as it is.
-const EMAIL_CHARS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.!#$%&'*+/=?_`{|}~-";
 const EMAIL_START = /^[A-Za-z0-9.+-]+(?=@)/;
 const MAIL_SCHEME = /^(?:mailto|xmpp):/;
 const WEB_SCHEME = /^(?:[hH][tT][tT][pP][sS]?|[fF][tT][pP]):\/\//;
 const EMAIL_AHEAD = /^[a-zA-Z0-9.!#$%&'*+/=?_`{|}~-]+@/;
 const HARD_BREAK_AHEAD = /^ {2,}\n/;
 const SPACE = /\s/;
-const MARKUP_START = '\\<![`*~_';
 
-const isAsciiLetter = (c: string) => (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-const isAsciiAlnum = (c: string) => isAsciiLetter(c) || (c >= '0' && c <= '9');
-const isEmailChar = (c: string | undefined) => c !== undefined && c.length === 1 && EMAIL_CHARS.includes(c);
+/** Flags by ASCII code: 1 may start inline markup, 2 may be in an e-mail address. */
+const ASCII_FLAGS = new Uint8Array(128);
+for (const c of '\\<![`*~_') ASCII_FLAGS[c.charCodeAt(0)] |= 1;
+for (const c of "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.!#$%&'*+/=?_`{|}~-") {
+  ASCII_FLAGS[c.charCodeAt(0)] |= 2;
+}
+const MARKUP = 1;
+const EMAIL = 2;
+const has = (code: number, flag: number) => code < 128 && (ASCII_FLAGS[code] & flag) !== 0;
+const isAsciiLetter = (code: number) => (code >= 97 && code <= 122) || (code >= 65 && code <= 90);
+const isAsciiAlnum = (code: number) => isAsciiLetter(code) || (code >= 48 && code <= 57);
 
 /** Whether the run of text ends just before position p (p > 0). */
 function stopsBefore(text: string, p: number): boolean {
-  const c = text[p];
-  if (p === text.length || MARKUP_START.includes(c)) return true;
-  const before = text[p - 1];
-  if ((c === 'h' || c === 'H' || c === 'f' || c === 'F') && !isAsciiLetter(before) && WEB_SCHEME.test(text.slice(p, p + 8))) {
-    return true;
+  if (p === text.length) return true;
+  const code = text.charCodeAt(p);
+  if (has(code, MARKUP)) return true;
+  const before = text.charCodeAt(p - 1);
+  // h, H, f, F
+  if ((code === 104 || code === 72 || code === 102 || code === 70) && !isAsciiLetter(before)) {
+    if (WEB_SCHEME.test(text.slice(p, p + 8))) return true;
   }
-  return c === 'w' && text.startsWith('www.', p) && (SPACE.test(before) || '*_~('.includes(before));
+  // www. after a space or one of *_~(
+  return code === 119 && text.startsWith('www.', p) && (SPACE.test(text[p - 1]) || '*_~('.includes(text[p - 1]));
 }
 
 /** Whether the run ends just after the character at p: it comes before a hard line break, a
  *  mail scheme or an e-mail address. */
 function stopsAfter(text: string, p: number): boolean {
-  const c = text[p];
-  const next = text[p + 1];
-  if (next === ' ' && c !== ' ' && text[p + 2] === ' ' && HARD_BREAK_AHEAD.test(text.slice(p + 1))) return true;
-  if ((next === 'm' || next === 'x') && !isAsciiAlnum(c) && MAIL_SCHEME.test(text.slice(p + 1, p + 8))) return true;
-  return isEmailChar(next) && !isEmailChar(c) && EMAIL_AHEAD.test(text.slice(p + 1));
+  const code = text.charCodeAt(p);
+  const next = text.charCodeAt(p + 1);
+  // A space: two or more of them and a line break.
+  if (next === 32) return code !== 32 && text.charCodeAt(p + 2) === 32 && HARD_BREAK_AHEAD.test(text.slice(p + 1));
+  // m, x
+  if ((next === 109 || next === 120) && !isAsciiAlnum(code) && MAIL_SCHEME.test(text.slice(p + 1, p + 8))) return true;
+  return has(next, EMAIL) && !has(code, EMAIL) && EMAIL_AHEAD.test(text.slice(p + 1));
 }
 
 function textRunMatch(text: string, end: number, first: string | undefined): RegExpExecArray {
@@ -97,12 +108,12 @@ class TextRule extends StartAnchored {
     if (text.length === 0) return null;
     const email = EMAIL_START.exec(text);
     if (email) return textRunMatch(text, email[0].length, undefined);
-    if (!isAsciiAlnum(text[0]) && MAIL_SCHEME.test(text.slice(1, 8))) return textRunMatch(text, 1, undefined);
+    if (!isAsciiAlnum(text.charCodeAt(0)) && MAIL_SCHEME.test(text.slice(1, 8))) return textRunMatch(text, 1, undefined);
     let p = 1;
     if (text[0] === '`' || text[0] === '~') while (text[p] === text[0]) p++;
     const first = text.slice(0, p);
     if (p < text.length && (text[p] === '`' || text[p] === '~' || HARD_BREAK_AHEAD.test(text.slice(p)) ||
-      (isEmailChar(text[p]) && EMAIL_AHEAD.test(text.slice(p))))) {
+      (has(text.charCodeAt(p), EMAIL) && EMAIL_AHEAD.test(text.slice(p))))) {
       return textRunMatch(text, p, first);
     }
     for (; ; p++) {
