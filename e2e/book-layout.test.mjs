@@ -55,6 +55,21 @@ describe('a book laid out near the view', () => {
     profile?.remove();
   });
 
+  it('keeps the height a file was laid out with once it is far from the view again', async () => {
+    const first = "document.querySelector('.kv-book section.kv-file')";
+    const laidOut = await app.script(`return ${first}.getBoundingClientRect().height`);
+    const estimate = await app.script(`return parseFloat(${first}.style.getPropertyValue('contain-intrinsic-size'))`);
+    // The case means something only if the estimate was not the real height.
+    assert.ok(Math.abs(laidOut - estimate) > 50, `laid out ${laidOut} px, estimated ${estimate} px`);
+    await app.script("const book = document.querySelector('.kv-book'); book.scrollTop = book.scrollHeight / 2;");
+    await app.bookSettled();
+    const far = await app.script(`return [${first}.classList.contains('kv-near'), ${first}.getBoundingClientRect().height]`);
+    assert.equal(far[0], false, 'the first file is far from the view');
+    assert.ok(Math.abs(far[1] - laidOut) <= 1, `its height far from the view: ${far[1]} px, laid out: ${laidOut} px`);
+    await app.script("document.querySelector('.kv-book').scrollTop = 0");
+    await app.bookSettled();
+  });
+
   // Drags the view to 60 % of the book, as a reader dragging the scroll bar would, then reads
   // upwards in wheel-sized steps across several files never laid out. Every step answers how far
   // the text at the view's top moved against the scroll itself, once the frame is painted.

@@ -42,6 +42,8 @@ let resizes: ResizeObserver | null = null;
 let nearness: IntersectionObserver | null = null;
 /** The view and the sections of the watched book. */
 let watched: { container: HTMLElement; sections: readonly Element[] } | null = null;
+/** Sections made near around a view just placed, not yet reported by the observer. */
+let placedNear = new WeakSet<Element>();
 /** Each watched section's content height as the view last accounted for it. */
 const heights = new Map<Element, number>();
 /** How far, in all, the view has been moved to keep the text in place (a smooth jump tells
@@ -62,16 +64,19 @@ const bookOrder = (a: Element, b: Element) =>
 export function watchSections(container: HTMLElement, sections: readonly Element[]): void {
   stopWatchingSections();
   if (typeof IntersectionObserver === 'function') {
-    // A section made near for a jump before the observer first saw it stays near until the
-    // observer has seen it near and then far (its first report may come after the jump).
+    // A section made near for a jump before the observer saw it near stays near until the
+    // observer has seen it near and then far (a report may be older than the jump, and a smooth
+    // jump takes a while to get there). One made near around a view just placed goes far on the
+    // observer's first report if the view has left it meanwhile.
     const seenNear = new WeakSet<Element>();
     nearness = new IntersectionObserver(
       (entries) => {
         for (const { target, isIntersecting } of entries) {
           if (isIntersecting) {
             seenNear.add(target);
+            placedNear.delete(target);
             target.classList.add(NEAR_VIEW);
-          } else if (seenNear.delete(target)) {
+          } else if (seenNear.delete(target) || (placedNear.delete(target) && isFarFromView(container, target))) {
             const height = heights.get(target);
             if (height !== undefined) keepHeight(target, height);
             target.classList.remove(NEAR_VIEW);
@@ -84,6 +89,13 @@ export function watchSections(container: HTMLElement, sections: readonly Element
   }
   resizes = keepViewOnResize(container, sections);
   watched = { container, sections };
+}
+
+/** Whether `section` lies more than a screen above or below the view. */
+function isFarFromView(container: HTMLElement, section: Element): boolean {
+  const view = container.getBoundingClientRect();
+  const rect = section.getBoundingClientRect();
+  return rect.bottom < view.top - view.height || rect.top > view.bottom + view.height;
 }
 
 /** Marks near, at once, the sections within a screen of where the view now is; for a view just
@@ -102,6 +114,7 @@ export function layOutNearView(): void {
     // text in place when it changes, even before the observer's first report.
     if (!heights.has(section)) heights.set(section, contentHeight(section));
     section.classList.add(NEAR_VIEW);
+    placedNear.add(section);
   }
 }
 
@@ -118,6 +131,7 @@ export function stopWatchingSections(): void {
   nearness?.disconnect();
   resizes = nearness = null;
   watched = null;
+  placedNear = new WeakSet();
   heights.clear();
 }
 

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { NEAR_VIEW, sectionOpening, stopWatchingSections, watchSections } from '../render/section-layout';
+import { layOutNearView, NEAR_VIEW, sectionOpening, stopWatchingSections, watchSections } from '../render/section-layout';
 
 // A book view as the page builds it: a scrolling container, the article, one section per file.
 function bookView(sectionCount: number) {
@@ -43,6 +43,11 @@ class FakeIntersectionObserver {
 
 const near = (sections: HTMLElement[]) => sections.map((s) => s.classList.contains(NEAR_VIEW));
 
+// Puts an element at `top` with `height` on the page (the document here has no layout).
+function place(el: Element, top: number, height: number) {
+  el.getBoundingClientRect = () => ({ top, bottom: top + height, height, left: 0, right: 100, width: 100 }) as DOMRect;
+}
+
 afterEach(() => {
   stopWatchingSections();
   vi.unstubAllGlobals();
@@ -68,8 +73,41 @@ describe('sections laid out near the view', () => {
     expect(observer.options).toMatchObject({ root: container, rootMargin: '100% 0px' });
     observer.report([[sections[0], true], [sections[1], true]]);
     expect(near(sections)).toEqual([true, true, false, false]);
+    // The view has moved down: the first section lies more than a screen above it.
+    place(container, 0, 500);
+    place(sections[0], -1200, 600);
     observer.report([[sections[0], false], [sections[2], true]]);
     expect(near(sections)).toEqual([false, true, true, false]);
+  });
+
+  it('keeps a section made near for a jump until the observer has seen it near', () => {
+    vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
+    const { container, sections } = bookView(3);
+    watchSections(container, sections);
+    const [observer] = FakeIntersectionObserver.all;
+    // A jump made the last section near; the observer's report still has it away from the view.
+    sections[2].classList.add(NEAR_VIEW);
+    observer.report([[sections[2], false]]);
+    expect(near(sections)).toEqual([false, false, true]);
+  });
+
+  it('lets a section made near around a placed view go far if the view left before the first report', () => {
+    vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
+    const { container, sections } = bookView(3);
+    watchSections(container, sections);
+    const [observer] = FakeIntersectionObserver.all;
+    place(container, 0, 500);
+    place(sections[0], 0, 600);
+    place(sections[1], 600, 600);
+    place(sections[2], 1200, 600);
+    layOutNearView();
+    expect(near(sections)).toEqual([true, true, false]);
+    // The reader went on: the first section is now more than a screen above the view, the
+    // second is still within one.
+    place(sections[0], -1800, 600);
+    place(sections[1], -1200, 900);
+    observer.report([[sections[0], false], [sections[1], false]]);
+    expect(near(sections)).toEqual([false, true, false]);
   });
 
   it('stops watching the sections of a book that another replaced', () => {
