@@ -34,7 +34,7 @@ export const createRenderWorker: WorkerFactory = () =>
   new Worker(new URL('./render-worker.ts', import.meta.url), { type: 'module' }) as WorkerLike;
 
 export function workerCount(): number {
-  return Math.max(1, Math.min(2, navigator.hardwareConcurrency || 2));
+  return Math.max(1, Math.min(2, globalThis.navigator?.hardwareConcurrency || 2));
 }
 
 export interface PoolOptions {
