@@ -80,18 +80,26 @@ let display;
 before(async () => { display = await startDisplay(); });
 after(async () => { await display?.stop(); });
 
+/** Starts the program on `files` as the last folder, set to print into book.pdf of `profile`;
+ *  answers once every file's section is there. */
+async function showForPrinting(profile, name, files, settings = {}) {
+  const folder = makeFolder(profile.root, name, files);
+  profile.writeSettings({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true, ...settings });
+  const pdf = join(profile.root, 'book.pdf');
+  const app = await launchKorvane(display, profile, { env: { KORVANE_PRINT_TO: pdf } });
+  await app.waitPage();
+  const count = Object.keys(files).length;
+  await app.waitScript(`return document.querySelectorAll('.kv-book section.kv-file').length === ${count}`, 'the book');
+  return { app, pdf };
+}
+
 describe('printing to PDF', () => {
   let profile;
   let app;
   let pdf;
   before(async () => {
     profile = makeProfile();
-    const folder = makeFolder(profile.root, 'paper', BOOK);
-    profile.writeSettings({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true, bodyFontSize: 18 });
-    pdf = join(profile.root, 'book.pdf');
-    app = await launchKorvane(display, profile, { env: { KORVANE_PRINT_TO: pdf } });
-    await app.waitPage();
-    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 3", 'the book');
+    ({ app, pdf } = await showForPrinting(profile, 'paper', BOOK, { bodyFontSize: 18 }));
     await app.key('ctrl+p');
     await waitForPdf(pdf);
   });
@@ -132,12 +140,7 @@ describe('printing a long book', () => {
   let pdf;
   before(async () => {
     profile = makeProfile();
-    const folder = makeFolder(profile.root, 'long', chapters(30, { paragraphs: 20 }));
-    profile.writeSettings({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true });
-    pdf = join(profile.root, 'book.pdf');
-    app = await launchKorvane(display, profile, { env: { KORVANE_PRINT_TO: pdf } });
-    await app.waitPage();
-    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 30", 'the book');
+    ({ app, pdf } = await showForPrinting(profile, 'long', chapters(30, { paragraphs: 20 })));
     await app.bookSettled();
   });
   after(async () => {

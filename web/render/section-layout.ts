@@ -91,11 +91,17 @@ export function watchSections(container: HTMLElement, sections: readonly Element
   watched = { container, sections };
 }
 
+/** The part of the page within a screen above and below the view (the observer's margin). */
+function nearBand(container: HTMLElement): { top: number; bottom: number } {
+  const view = container.getBoundingClientRect();
+  return { top: view.top - view.height, bottom: view.bottom + view.height };
+}
+
 /** Whether `section` lies more than a screen above or below the view. */
 function isFarFromView(container: HTMLElement, section: Element): boolean {
-  const view = container.getBoundingClientRect();
+  const { top, bottom } = nearBand(container);
   const rect = section.getBoundingClientRect();
-  return rect.bottom < view.top - view.height || rect.top > view.bottom + view.height;
+  return rect.bottom < top || rect.top > bottom;
 }
 
 /** Marks near, at once, the sections within a screen of where the view now is; for a view just
@@ -103,9 +109,7 @@ function isFarFromView(container: HTMLElement, section: Element): boolean {
 export function layOutNearView(): void {
   if (!watched) return;
   const { container, sections } = watched;
-  const view = container.getBoundingClientRect();
-  const top = view.top - view.height;
-  const bottom = view.bottom + view.height;
+  const { top, bottom } = nearBand(container);
   for (const section of sections) {
     const rect = section.getBoundingClientRect();
     if (rect.top > bottom) break;
