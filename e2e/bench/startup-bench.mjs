@@ -14,7 +14,10 @@
 //                         is highlighted, and the longest frame meanwhile; the floor: the longest
 //                         frame of the floor's still page over as long.
 //   scrolling, jumps      after the 10 MiB book is shown: the longest frame while the book scrolls
-//                         down in screen-sized steps, a jump to the last heading, a theme switch.
+//                         down in screen-sized steps, and while it is read across a file's start
+//                         150 px a frame after a pause; the floor: the finished article with every
+//                         section laid out, scrolled the same way. A jump to the last heading, a
+//                         theme switch.
 //   resident memory       VmRSS of the host process and its web process after the load.
 //   engine stages         engine-bench.mjs: the renderer's stages in the same engine.
 //
@@ -124,8 +127,9 @@ async function detectionPass(app) {
 }
 
 /** The floor: the finished article inserted into a fresh program's empty book view; then, for
- *  `watchMs`, the longest frame of that still page, beside the program's frames meanwhile. */
-async function runFloor(display, articleHtml, count, watchMs = 0) {
+ *  `watchMs`, the longest frame of that still page, beside the program's frames meanwhile; with
+ *  `scroll`, the page scrolled as the program is (SCROLLING). */
+async function runFloor(display, articleHtml, count, watchMs = 0, { scroll = false } = {}) {
   const run = await launched(display);
   try {
     const load = await run.app.driver.executeAsyncScript(`const [html, count, done] = arguments;
@@ -137,7 +141,12 @@ async function runFloor(display, articleHtml, count, watchMs = 0) {
       ? await run.app.driver.executeAsyncScript(`const [ms, done] = arguments;
         (${framesUntil})((elapsed) => elapsed >= ms, (frames) => done(frames.longest));`, watchMs)
       : NaN;
-    return { load, longest };
+    const scrolled = scroll
+      ? await run.app.driver.executeAsyncScript(`${SCROLLING}
+        const done = arguments[0];
+        scrolling(document.querySelector('.kv-book')).then(done);`)
+      : null;
+    return { load, longest, scrolled };
   } finally {
     await close(run);
   }
@@ -151,22 +160,53 @@ const everySectionLaidOut = (html) => html
   .replaceAll('<section class="kv-file kv-near"', '<section class="kv-file"')
   .replaceAll('<section class="kv-file"', '<section class="kv-file kv-near"');
 
-/** Scrolling, a jump and a theme switch in the shown book, measured in frames of the page. */
-async function interaction(app) {
-  return app.driver.executeAsyncScript(`${SCROLL_TO_ELEMENT}
-    const done = arguments[0];
-    const book = document.querySelector('.kv-book');
-    const frame = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
-    (async () => {
-      let longest = 0;
-      let last = await frame();
-      const steps = Math.min(400, Math.ceil(book.scrollHeight / book.clientHeight));
-      for (let i = 1; i <= steps; i++) {
-        book.scrollTop = Math.round((i / steps) * (book.scrollHeight - book.clientHeight));
+/** The file boundaries the reading figure crosses (by section index, where the book has them). */
+const READ_ACROSS = [40, 120];
+
+/** In the page: scrolling the book, measured in frames. Screen-sized steps down the whole book
+ *  (at most 400), then reading: for each boundary of READ_ACROSS, the view put 1500 px above the
+ *  end of the file, a reader's pause of a second, and 80 frames of 150 px each across the next
+ *  file's start. Done the same way in the program and in the floor's page. */
+const SCROLLING = `${SCROLL_TO_ELEMENT}
+  const frame = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
+  const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+  const scrolling = async (book) => {
+    let longest = 0;
+    let last = await frame();
+    const steps = Math.min(400, Math.ceil(book.scrollHeight / book.clientHeight));
+    for (let i = 1; i <= steps; i++) {
+      book.scrollTop = Math.round((i / steps) * (book.scrollHeight - book.clientHeight));
+      const t = await frame();
+      longest = Math.max(longest, t - last);
+      last = t;
+    }
+    const reading = { longest: 0, over50: 0, frames: 0 };
+    const sections = book.querySelectorAll('section.kv-file');
+    for (const k of ${JSON.stringify(READ_ACROSS)}) {
+      if (k + 1 >= sections.length) continue;
+      await scrollToElement(sections[k], 'end');
+      book.scrollTop += sections[k].getBoundingClientRect().bottom - book.getBoundingClientRect().bottom - 1500;
+      await pause(1000);
+      last = await frame();
+      for (let i = 0; i < 80; i++) {
+        book.scrollTop += 150;
         const t = await frame();
-        longest = Math.max(longest, t - last);
+        reading.longest = Math.max(reading.longest, t - last);
+        if (t - last > 50) reading.over50++;
+        reading.frames++;
         last = t;
       }
+    }
+    return { steps, longest, reading };
+  };`;
+
+/** Scrolling, a jump and a theme switch in the shown book, measured in frames of the page. */
+async function interaction(app) {
+  return app.driver.executeAsyncScript(`${SCROLLING}
+    const done = arguments[0];
+    const book = document.querySelector('.kv-book');
+    (async () => {
+      const scrolled = await scrolling(book);
       const headings = document.querySelectorAll('.kv-book .kv-heading');
       book.scrollTop = 0;
       await frame();
@@ -180,7 +220,7 @@ async function interaction(app) {
       await frame(); await frame();
       const theme = performance.now() - t0;
       root.classList.toggle('kv-dark'); root.classList.toggle('kv-light');
-      done({ steps, longest, jump, theme });
+      done({ ...scrolled, jump, theme });
     })();`);
 }
 
@@ -212,6 +252,8 @@ try {
   const rows = [firstPaintRow];
   const firstPaints = [];
   let bench;
+  // The floor page scrolled as the program's 10 MiB book is (once: every frame of it is slow).
+  let floorScroll = null;
   for (const book of BOOKS) {
     const files = book.make();
     const count = Object.keys(files).length;
@@ -236,7 +278,9 @@ try {
       }
       program.push(r);
       if (article !== null) {
-        floor.push(await runFloor(display, everySectionLaidOut(article), count, r.detection?.ms ?? 0));
+        const scroll = book.key === 'benchmark' && floorScroll === null;
+        floor.push(await runFloor(display, everySectionLaidOut(article), count, r.detection?.ms ?? 0, { scroll }));
+        if (scroll) floorScroll = floor.at(-1).scrolled;
         deferredFloor.push(await runFloor(display, asInserted(article), count));
       }
     }
@@ -282,7 +326,15 @@ try {
     firstPaintRow[2] = ms(median(shell));
   }
   if (bench) {
-    rows.push([`longest frame scrolling the 10 MiB book (${bench.steps} steps)`, ms(bench.longest), '', '']);
+    const ratio = (k, f) => (Number.isFinite(k / f) ? `${(k / f).toFixed(2)}x` : '');
+    rows.push([`longest frame scrolling the 10 MiB book (${bench.steps} steps)`, ms(bench.longest),
+      ms(floorScroll?.longest), ratio(bench.longest, floorScroll?.longest)]);
+    const { reading } = bench;
+    const floorReading = floorScroll?.reading;
+    rows.push([`  reading across a file's start, 150 px a frame: longest frame`, ms(reading.longest),
+      ms(floorReading?.longest), ratio(reading.longest, floorReading?.longest)]);
+    rows.push([`  frames over 50 ms of ${reading.frames}`, String(reading.over50),
+      floorReading ? String(floorReading.over50) : '', '']);
     rows.push(['jump to its last heading, painted', ms(bench.jump), '', '']);
     rows.push(['theme switch, painted', ms(bench.theme), '', '']);
   }
@@ -290,7 +342,8 @@ try {
   console.log(`\n${'figure'.padEnd(width)}  ${'Korvane'.padStart(10)}  ${'floor'.padStart(10)}  ratio`);
   for (const [name, k, f, ratio] of rows) console.log(`${name.padEnd(width)}  ${k.padStart(10)}  ${f.padStart(10)}  ${ratio}`);
   console.log('floors: first paint = a bare WebKitGTK window showing the shell as a static page; book shown = the ' +
-    'finished article inserted into a fresh program window and painted');
+    'finished article inserted into a fresh program window and painted; scrolling = that page, every section laid ' +
+    'out, scrolled the same way');
 
   printEngineFigures(await engineFigures(display, work));
 } finally {
