@@ -23,8 +23,8 @@ function chapter(n) {
   }
   const link = n === 1 ? `\n[最後の章へ](c${FILES}.md#最後の節)\n` : '';
   // File 5 ends with a link and then a long tail without one, so the next file is far from the
-  // view while that link has the focus.
-  const tail = Array.from({ length: 60 }, (_, i) => `Closing paragraph ${i}, with no link in it at all.`);
+  // view while that link has the focus, beyond the screens laid out ahead of the reader.
+  const tail = Array.from({ length: 150 }, (_, i) => `Closing paragraph ${i}, with no link in it at all.`);
   const closing = n === 5 ? `\n[第 5 章の終わり](#第-5-章)\n\n${tail.join('\n\n')}\n` : '';
   // The jump's target has a whole file's text below it, so it can come to the view's top.
   const target = n === FILES ? '\n## 最後の節\n\nここが目的地です。\n' : '';
@@ -102,6 +102,37 @@ describe('a book laid out near the view', () => {
     assert.ok(result.neverNear > 3, `files above the view never laid out: ${result.neverNear}`);
     assert.equal(result.files, 3);
     assert.ok(result.worst <= 1, `the text moved ${result.worst} px more or less than the scroll`);
+  });
+
+  // A reader dragging the view into the middle of file 20, then reading: while the view stands
+  // still, the file above it, more than a screen away, is laid out too, and the text in view
+  // stays where it is although that file above it took its real height meanwhile.
+  it('lays out the file above the view while the reader pauses, the text in view staying put', async () => {
+    await app.script("document.querySelector('.kv-book').scrollTop = 0");
+    await app.bookSettled();
+    const placed = await app.driver.executeAsyncScript(`const done = arguments[0];
+      const book = document.querySelector('.kv-book');
+      const sections = [...document.querySelectorAll('.kv-book section.kv-file')];
+      const frame = () => new Promise((r) => requestAnimationFrame(r));
+      (async () => {
+        const view = book.getBoundingClientRect();
+        const wasNear = sections[19].classList.contains('kv-near');
+        book.scrollTop += sections[20].getBoundingClientRect().top - view.top + 1.5 * view.height;
+        await frame(); await frame();
+        window.__shown = document.elementFromPoint(view.left + view.width / 2, view.top + view.height / 2);
+        done({ wasNear, shownTop: window.__shown.getBoundingClientRect().top });
+      })();`);
+    assert.equal(placed.wasNear, false, 'file 19 was never laid out');
+    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file')[19].classList.contains('kv-near')",
+      'the file above the view laid out');
+    await app.bookSettled();
+    const after = await app.script(`const view = document.querySelector('.kv-book').getBoundingClientRect();
+      const above = document.querySelectorAll('.kv-book section.kv-file')[19].getBoundingClientRect();
+      return { gap: view.top - above.bottom, height: view.height, shownTop: window.__shown.getBoundingClientRect().top };`);
+    // It lies beyond the observer's screen above the view: the pause laid it out, not the scroll.
+    assert.ok(after.gap > after.height, `file 19 ends ${after.gap} px above the view (${after.height} px high)`);
+    assert.ok(Math.abs(after.shownTop - placed.shownTop) <= 1,
+      `the text in view moved from ${placed.shownTop} to ${after.shownTop} px`);
   });
 
   it('moves the focus with Tab from a file\'s last link into the next file, far from the view', async () => {

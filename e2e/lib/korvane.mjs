@@ -187,13 +187,17 @@ exit "$status"
         const book = document.querySelector('.kv-book');
         const state = () => book.scrollTop + ' ' + [...book.querySelectorAll('section.kv-file')]
           .map((s, i) => (s.classList.contains('kv-near') ? i : '')).join();
+        // Unchanged over two frames and 300 ms: longer than the view must stand still before the
+        // page lays out the files ahead of the reader and takes down those left behind.
         let last = state();
         let same = 0;
-        const tick = () => {
+        let changedAt = performance.now();
+        const tick = (t) => {
           const now = state();
-          same = now === last ? same + 1 : 0;
+          if (now === last) same++;
+          else { same = 0; changedAt = t; }
           last = now;
-          if (same >= 2) done(); else requestAnimationFrame(tick);
+          if (same >= 2 && t - changedAt >= 300) done(); else requestAnimationFrame(tick);
         };
         requestAnimationFrame(tick);`), CALL_TIMEOUT, 'the book view to settle');
     },

@@ -8,6 +8,14 @@
 // An intersection observer with a screen's margin marks the sections near; a view placed by a
 // script (a new book, a jump) marks those around it at once, so no blank frame comes first.
 //
+// Laying out a file of a few thousand elements costs this engine 100–200 ms, and taking it down
+// 50–100 ms: in a frame of scrolling, that frame stalls. So the work is done, where it can be,
+// while the view stands still (a reader reading): the sections within a few screens of the view
+// are laid out then, nearest first in the direction the reader last went, and a section that left
+// the near band is taken down only then, once it is beyond those screens too. A reader going on
+// across a file's start, or back, after a pause meets a section already laid out. A few sections
+// at most wait to be taken down; more go at once, so what is laid out stays bounded.
+//
 // A section that gets its real height above the view would move the text being read (the engine
 // here keeps no scroll anchor), and so would a diagram drawn or a block highlighted in a file
 // above the view. A resize observer, which runs after layout and before paint, moves the view by
@@ -38,12 +46,28 @@ export function sectionOpening(htmlLength: number): string {
 /** The class of a section within a screen of the view, laid out by the engine. */
 export const NEAR_VIEW = 'kv-near';
 
+/** How long the view must stand still before sections are prepared or taken down, in ms. */
+export const QUIET_MS = 150;
+/** The pause between two steps of that work, so input between them is answered. */
+const STEP_GAP_MS = 30;
+/** How many screens above and below the view are laid out while the view stands still. */
+const READY_SCREENS = 3;
+/** How many laid-out sections away from the view may wait to be taken down. */
+const MAX_WAITING = 2;
+
 let resizes: ResizeObserver | null = null;
 let nearness: IntersectionObserver | null = null;
 /** The view and the sections of the watched book. */
 let watched: { container: HTMLElement; sections: readonly Element[] } | null = null;
 /** Sections made near around a view just placed, not yet reported by the observer. */
 let placedNear = new WeakSet<Element>();
+/** Laid-out sections the observer has not seen near (prepared ahead) or has seen leave the near
+ *  band: taken down while the view stands still once they are beyond the ready band. */
+const waiting = new Set<Element>();
+let quietTimer: ReturnType<typeof setTimeout> | undefined;
+let stopListening: (() => void) | null = null;
+/** The way the reader last scrolled: +1 down the book, -1 up. */
+let direction = 1;
 /** Each watched section's content height as the view last accounted for it. */
 const heights = new Map<Element, number>();
 /** How far, in all, the view has been moved to keep the text in place (a smooth jump tells
@@ -75,11 +99,11 @@ export function watchSections(container: HTMLElement, sections: readonly Element
           if (isIntersecting) {
             seenNear.add(target);
             placedNear.delete(target);
+            waiting.delete(target);
             target.classList.add(NEAR_VIEW);
           } else if (seenNear.delete(target) || (placedNear.delete(target) && isFarFromView(container, target))) {
-            const height = heights.get(target);
-            if (height !== undefined) keepHeight(target, height);
-            target.classList.remove(NEAR_VIEW);
+            if (waiting.size < MAX_WAITING) waiting.add(target);
+            else takeDown(target);
           }
         }
       },
@@ -89,6 +113,80 @@ export function watchSections(container: HTMLElement, sections: readonly Element
   }
   resizes = keepViewOnResize(container, sections);
   watched = { container, sections };
+  stopListening = workWhenQuiet(container);
+}
+
+/** Takes `section` out of the layout; its box keeps the height it was last laid out with. */
+function takeDown(section: Element): void {
+  waiting.delete(section);
+  const height = heights.get(section);
+  if (height !== undefined) keepHeight(section, height);
+  section.classList.remove(NEAR_VIEW);
+}
+
+/** Starts the work done while the view stands still, and restarts its wait at every scroll.
+ *  Answers the function that stops it. */
+function workWhenQuiet(container: HTMLElement): () => void {
+  let lastTop = container.scrollTop;
+  const onScroll = () => {
+    const top = container.scrollTop;
+    if (top !== lastTop) direction = top > lastTop ? 1 : -1;
+    lastTop = top;
+    clearTimeout(quietTimer);
+    quietTimer = setTimeout(quietStep, QUIET_MS);
+  };
+  container.addEventListener('scroll', onScroll, { passive: true });
+  quietTimer = setTimeout(quietStep, QUIET_MS);
+  return () => {
+    container.removeEventListener('scroll', onScroll);
+    clearTimeout(quietTimer);
+  };
+}
+
+/** One step of the quiet-time work (each costs a file's layout at most): takes down one waiting
+ *  section beyond the ready band, or else lays out the section within it nearest the view,
+ *  those in the reader's direction first. Another step follows while there is work. */
+function quietStep(): void {
+  quietTimer = undefined;
+  if (!watched) return;
+  const { container, sections } = watched;
+  const view = container.getBoundingClientRect();
+  const reach = view.height * READY_SCREENS;
+  const gone = Array.from(waiting).find((section) => {
+    const rect = section.getBoundingClientRect();
+    return rect.bottom < view.top - reach || rect.top > view.bottom + reach;
+  });
+  if (gone) takeDown(gone);
+  else {
+    const next = waiting.size < MAX_WAITING ? nearestToPrepare(sections, view, reach) : undefined;
+    if (!next) return;
+    prepare(next);
+  }
+  quietTimer = setTimeout(quietStep, STEP_GAP_MS);
+}
+
+/** The section within `reach` of the view, not laid out, to prepare next: the nearest one in the
+ *  reader's direction, else the nearest one the other way. */
+function nearestToPrepare(sections: readonly Element[], view: DOMRect, reach: number): Element | undefined {
+  let below: Element | undefined;
+  let above: Element | undefined;
+  for (const section of sections) {
+    const rect = section.getBoundingClientRect();
+    if (rect.top > view.bottom + reach) break;
+    if (rect.bottom < view.top - reach || section.classList.contains(NEAR_VIEW)) continue;
+    if (rect.top >= view.bottom) below ??= section;
+    else if (rect.bottom <= view.top) above = section;
+  }
+  return direction > 0 ? (below ?? above) : (above ?? below);
+}
+
+/** Lays out `section` ahead of the reader. */
+function prepare(section: Element): void {
+  // The height it has now is the one the view stands on, so the resize observer keeps the text
+  // in place when it changes (a section above the view).
+  if (!heights.has(section)) heights.set(section, contentHeight(section));
+  section.classList.add(NEAR_VIEW);
+  waiting.add(section);
 }
 
 /** The part of the page within a screen above and below the view (the observer's margin). */
@@ -134,8 +232,11 @@ export function stopWatchingSections(): void {
   resizes?.disconnect();
   nearness?.disconnect();
   resizes = nearness = null;
+  stopListening?.();
+  stopListening = null;
   watched = null;
   placedNear = new WeakSet();
+  waiting.clear();
   heights.clear();
 }
 

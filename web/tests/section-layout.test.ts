@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { layOutNearView, NEAR_VIEW, sectionOpening, stopWatchingSections, watchSections } from '../render/section-layout';
+import { layOutNearView, NEAR_VIEW, QUIET_MS, sectionOpening, stopWatchingSections, watchSections } from '../render/section-layout';
 
 // A book view as the page builds it: a scrolling container, the article, one section per file.
 function bookView(sectionCount: number) {
@@ -48,8 +48,15 @@ function place(el: Element, top: number, height: number) {
   el.getBoundingClientRect = () => ({ top, bottom: top + height, height, left: 0, right: 100, width: 100 }) as DOMRect;
 }
 
+// Puts the view at 0–500 px and each section where `tops` say, 600 px high unless said otherwise.
+function layout(container: Element, sections: Element[], tops: number[], height = 600) {
+  place(container, 0, 500);
+  sections.forEach((s, i) => place(s, tops[i], height));
+}
+
 afterEach(() => {
   stopWatchingSections();
+  vi.useRealTimers();
   vi.unstubAllGlobals();
   FakeIntersectionObserver.all = [];
   document.body.innerHTML = '';
@@ -64,20 +71,81 @@ describe('sections laid out near the view', () => {
     expect(heights[1]).toBeLessThan(heights[2]);
   });
 
-  it('marks the sections within a screen of the view as near, and unmarks them when they leave', () => {
+  it('marks the sections within a screen of the view as near; one that leaves goes once the view stands still beyond a few screens of it', () => {
+    vi.useFakeTimers();
     vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
     const { container, sections } = bookView(4);
+    layout(container, sections, [0, 600, 1200, 1800]);
     watchSections(container, sections);
     const [observer] = FakeIntersectionObserver.all;
     // A screen above and below the view, measured in the book view's own scrolling box.
     expect(observer.options).toMatchObject({ root: container, rootMargin: '100% 0px' });
-    observer.report([[sections[0], true], [sections[1], true]]);
-    expect(near(sections)).toEqual([true, true, false, false]);
-    // The view has moved down: the first section lies more than a screen above it.
-    place(container, 0, 500);
-    place(sections[0], -1200, 600);
-    observer.report([[sections[0], false], [sections[2], true]]);
-    expect(near(sections)).toEqual([false, true, true, false]);
+    observer.report([[sections[0], true], [sections[1], true], [sections[2], true]]);
+    expect(near(sections)).toEqual([true, true, true, false]);
+    // The view moved down: the first section is more than a screen above it, yet within the
+    // ready band (three screens): it stays laid out for a reader coming back.
+    layout(container, sections, [-1200, -600, 0, 600]);
+    observer.report([[sections[0], false], [sections[3], true]]);
+    vi.advanceTimersByTime(QUIET_MS);
+    expect(near(sections)).toEqual([true, true, true, true]);
+    // Further on, beyond the band: it goes while the view stands still, with the height it had.
+    layout(container, sections, [-2400, -1800, -1200, -600]);
+    container.dispatchEvent(new Event('scroll'));
+    vi.advanceTimersByTime(QUIET_MS - 1);
+    expect(near(sections)).toEqual([true, true, true, true]);
+    vi.advanceTimersByTime(1);
+    expect(near(sections)).toEqual([false, true, true, true]);
+  });
+
+  it('takes down at once a section leaving while others already wait', () => {
+    vi.useFakeTimers();
+    vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
+    const { container, sections } = bookView(4);
+    layout(container, sections, [-1800, -1200, -600, 0]);
+    watchSections(container, sections);
+    const [observer] = FakeIntersectionObserver.all;
+    observer.report(sections.map((s) => [s, true]));
+    observer.report([[sections[0], false], [sections[1], false]]);
+    expect(near(sections)).toEqual([true, true, true, true]);
+    observer.report([[sections[2], false]]);
+    expect(near(sections)).toEqual([true, true, false, true]);
+  });
+
+  it('lays out, while the view stands still, the sections within a few screens of it, nearest first the way the reader went', () => {
+    vi.useFakeTimers();
+    vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
+    const { container, sections } = bookView(5);
+    layout(container, sections, [-2400, -1200, 0, 1200, 2400], 1200);
+    watchSections(container, sections);
+    const [observer] = FakeIntersectionObserver.all;
+    observer.report([[sections[2], true]]);
+    // Scrolling: nothing is prepared however long it goes on.
+    for (let i = 0; i < 5; i++) {
+      container.dispatchEvent(new Event('scroll'));
+      vi.advanceTimersByTime(QUIET_MS - 10);
+    }
+    expect(near(sections)).toEqual([false, false, true, false, false]);
+    // Standing still for QUIET_MS since the last scroll: the next file down first (the way the
+    // reader went), then the one above. Not the first (two sections at most wait) nor the last
+    // (beyond the band).
+    vi.advanceTimersByTime(10);
+    expect(near(sections)).toEqual([false, false, true, true, false]);
+    vi.advanceTimersByTime(1000);
+    expect(near(sections)).toEqual([false, true, true, true, false]);
+  });
+
+  it('prepares the section above first once the reader went up the book', () => {
+    vi.useFakeTimers();
+    vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
+    const { container, sections } = bookView(3);
+    layout(container, sections, [-1200, 0, 1200], 1200);
+    container.scrollTop = 2000;
+    watchSections(container, sections);
+    FakeIntersectionObserver.all[0].report([[sections[1], true]]);
+    container.scrollTop = 1900;
+    container.dispatchEvent(new Event('scroll'));
+    vi.advanceTimersByTime(QUIET_MS);
+    expect(near(sections)).toEqual([true, true, false]);
   });
 
   it('keeps a section made near for a jump until the observer has seen it near', () => {
@@ -92,21 +160,20 @@ describe('sections laid out near the view', () => {
   });
 
   it('lets a section made near around a placed view go far if the view left before the first report', () => {
+    vi.useFakeTimers();
     vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
     const { container, sections } = bookView(3);
     watchSections(container, sections);
     const [observer] = FakeIntersectionObserver.all;
-    place(container, 0, 500);
-    place(sections[0], 0, 600);
-    place(sections[1], 600, 600);
-    place(sections[2], 1200, 600);
+    layout(container, sections, [0, 600, 2600]);
     layOutNearView();
     expect(near(sections)).toEqual([true, true, false]);
-    // The reader went on: the first section is now more than a screen above the view, the
-    // second is still within one.
-    place(sections[0], -1800, 600);
-    place(sections[1], -1200, 900);
+    // The reader went on, far: the first section is now beyond the ready band, the second still
+    // within a screen of the view.
+    layout(container, sections, [-3000, -400, 2000]);
     observer.report([[sections[0], false], [sections[1], false]]);
+    container.dispatchEvent(new Event('scroll'));
+    vi.advanceTimersByTime(QUIET_MS);
     expect(near(sections)).toEqual([false, true, false]);
   });
 
