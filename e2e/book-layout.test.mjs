@@ -104,10 +104,10 @@ describe('a book laid out near the view', () => {
     assert.ok(result.worst <= 1, `the text moved ${result.worst} px more or less than the scroll`);
   });
 
-  // A reader dragging the view into the middle of file 20, then reading: while the view stands
-  // still, the file above it, more than a screen away, is laid out too, and the text in view
-  // stays where it is although that file above it took its real height meanwhile.
-  it('lays out the file above the view while the reader pauses, the text in view staying put', async () => {
+  // A reader dragging the view into the middle of file 20, then going up a little: while the
+  // view stands still, the file above it, more than a screen away, is laid out too, and the text
+  // in view stays where it is although that file above it took its real height meanwhile.
+  it('lays out the file above the view while a reader going up pauses, the text in view staying put', async () => {
     await app.script("document.querySelector('.kv-book').scrollTop = 0");
     await app.bookSettled();
     const placed = await app.driver.executeAsyncScript(`const done = arguments[0];
@@ -117,8 +117,10 @@ describe('a book laid out near the view', () => {
       (async () => {
         const view = book.getBoundingClientRect();
         const wasNear = sections[19].classList.contains('kv-near');
-        book.scrollTop += sections[20].getBoundingClientRect().top - view.top + 1.5 * view.height;
+        book.scrollTop += sections[20].getBoundingClientRect().top - view.top + 1.6 * view.height;
         await frame(); await frame();
+        book.scrollTop -= 100;
+        await frame();
         window.__shown = document.elementFromPoint(view.left + view.width / 2, view.top + view.height / 2);
         done({ wasNear, shownTop: window.__shown.getBoundingClientRect().top });
       })();`);

@@ -10,11 +10,12 @@
 //
 // Laying out a file of a few thousand elements costs this engine 100–200 ms, and taking it down
 // 50–100 ms: in a frame of scrolling, that frame stalls. So the work is done, where it can be,
-// while the view stands still (a reader reading): the sections within a few screens of the view
-// are laid out then, nearest first in the direction the reader last went, and a section that left
-// the near band is taken down only then, once it is beyond those screens too. A reader going on
-// across a file's start, or back, after a pause meets a section already laid out. A few sections
-// at most wait to be taken down; more go at once, so what is laid out stays bounded.
+// while the view stands still (a reader reading): the next section in the direction the reader
+// last went, if it begins within a few screens of the view, is laid out then, and a section that
+// left the near band is taken down only then. A reader going on across a file's start after a
+// pause meets a section already laid out. Two sections at most wait to be taken down (more go at
+// once) and one is laid out ahead, so what is laid out, and restyled at a theme switch, stays
+// about what is near the view.
 //
 // A section that gets its real height above the view would move the text being read (the engine
 // here keeps no scroll anchor), and so would a diagram drawn or a block highlighted in a file
@@ -50,9 +51,9 @@ export const NEAR_VIEW = 'kv-near';
 export const QUIET_MS = 150;
 /** The pause between two steps of that work, so input between them is answered. */
 const STEP_GAP_MS = 30;
-/** How many screens above and below the view are laid out while the view stands still. */
-const READY_SCREENS = 3;
-/** How many laid-out sections away from the view may wait to be taken down. */
+/** How many screens ahead of the view a section is laid out while the view stands still. */
+const AHEAD_SCREENS = 3;
+/** How many laid-out sections that left the near band may wait to be taken down. */
 const MAX_WAITING = 2;
 
 let resizes: ResizeObserver | null = null;
@@ -61,9 +62,11 @@ let nearness: IntersectionObserver | null = null;
 let watched: { container: HTMLElement; sections: readonly Element[] } | null = null;
 /** Sections made near around a view just placed, not yet reported by the observer. */
 let placedNear = new WeakSet<Element>();
-/** Laid-out sections the observer has not seen near (prepared ahead) or has seen leave the near
- *  band: taken down while the view stands still once they are beyond the ready band. */
+/** Laid-out sections the observer has seen leave the near band, to take down while the view
+ *  stands still. */
 const waiting = new Set<Element>();
+/** The section laid out ahead of the reader, until the observer sees it near. */
+let ahead: Element | null = null;
 let quietTimer: ReturnType<typeof setTimeout> | undefined;
 let stopListening: (() => void) | null = null;
 /** The way the reader last scrolled: +1 down the book, -1 up. */
@@ -100,6 +103,7 @@ export function watchSections(container: HTMLElement, sections: readonly Element
             seenNear.add(target);
             placedNear.delete(target);
             waiting.delete(target);
+            if (target === ahead) ahead = null;
             target.classList.add(NEAR_VIEW);
           } else if (seenNear.delete(target) || (placedNear.delete(target) && isFarFromView(container, target))) {
             if (waiting.size < MAX_WAITING) waiting.add(target);
@@ -119,6 +123,7 @@ export function watchSections(container: HTMLElement, sections: readonly Element
 /** Takes `section` out of the layout; its box keeps the height it was last laid out with. */
 function takeDown(section: Element): void {
   waiting.delete(section);
+  if (section === ahead) ahead = null;
   const height = heights.get(section);
   if (height !== undefined) keepHeight(section, height);
   section.classList.remove(NEAR_VIEW);
@@ -143,41 +148,39 @@ function workWhenQuiet(container: HTMLElement): () => void {
   };
 }
 
-/** One step of the quiet-time work (each costs a file's layout at most): takes down one waiting
- *  section beyond the ready band, or else lays out the section within it nearest the view,
- *  those in the reader's direction first. Another step follows while there is work. */
+/** One step of the quiet-time work (each costs a file's layout at most): takes down one section
+ *  that left the near band, or the one laid out ahead if the reader went the other way or far
+ *  from it, or else lays out the next section ahead. Another step follows while there is work. */
 function quietStep(): void {
   quietTimer = undefined;
   if (!watched) return;
   const { container, sections } = watched;
   const view = container.getBoundingClientRect();
-  const reach = view.height * READY_SCREENS;
-  const gone = Array.from(waiting).find((section) => {
-    const rect = section.getBoundingClientRect();
-    return rect.bottom < view.top - reach || rect.top > view.bottom + reach;
-  });
+  const next = nextAhead(sections, view, view.height * AHEAD_SCREENS);
+  const gone = Array.from(waiting).find((section) => isFarFromView(container, section))
+    ?? (ahead && ahead !== next && isFarFromView(container, ahead) ? ahead : undefined);
   if (gone) takeDown(gone);
-  else {
-    const next = waiting.size < MAX_WAITING ? nearestToPrepare(sections, view, reach) : undefined;
-    if (!next) return;
-    prepare(next);
-  }
+  else if (next && !next.classList.contains(NEAR_VIEW)) prepare(next);
+  else return;
   quietTimer = setTimeout(quietStep, STEP_GAP_MS);
 }
 
-/** The section within `reach` of the view, not laid out, to prepare next: the nearest one in the
- *  reader's direction, else the nearest one the other way. */
-function nearestToPrepare(sections: readonly Element[], view: DOMRect, reach: number): Element | undefined {
-  let below: Element | undefined;
-  let above: Element | undefined;
-  for (const section of sections) {
-    const rect = section.getBoundingClientRect();
-    if (rect.top > view.bottom + reach) break;
-    if (rect.bottom < view.top - reach || section.classList.contains(NEAR_VIEW)) continue;
-    if (rect.top >= view.bottom) below ??= section;
-    else if (rect.bottom <= view.top) above = section;
+/** The section that follows the view in the reader's direction if it begins within `reach` of
+ *  the view: the first one wholly below the view going down, the last one wholly above it going
+ *  up. */
+function nextAhead(sections: readonly Element[], view: DOMRect, reach: number): Element | undefined {
+  if (direction > 0) {
+    for (const section of sections) {
+      const { top } = section.getBoundingClientRect();
+      if (top >= view.bottom) return top <= view.bottom + reach ? section : undefined;
+    }
+    return undefined;
   }
-  return direction > 0 ? (below ?? above) : (above ?? below);
+  for (let i = sections.length - 1; i >= 0; i--) {
+    const { bottom } = sections[i].getBoundingClientRect();
+    if (bottom <= view.top) return bottom >= view.top - reach ? sections[i] : undefined;
+  }
+  return undefined;
 }
 
 /** Lays out `section` ahead of the reader. */
@@ -186,7 +189,7 @@ function prepare(section: Element): void {
   // in place when it changes (a section above the view).
   if (!heights.has(section)) heights.set(section, contentHeight(section));
   section.classList.add(NEAR_VIEW);
-  waiting.add(section);
+  ahead = section;
 }
 
 /** The part of the page within a screen above and below the view (the observer's margin). */
@@ -237,6 +240,7 @@ export function stopWatchingSections(): void {
   watched = null;
   placedNear = new WeakSet();
   waiting.clear();
+  ahead = null;
   heights.clear();
 }
 

@@ -71,7 +71,7 @@ describe('sections laid out near the view', () => {
     expect(heights[1]).toBeLessThan(heights[2]);
   });
 
-  it('marks the sections within a screen of the view as near; one that leaves goes once the view stands still beyond a few screens of it', () => {
+  it('marks the sections within a screen of the view as near; one that leaves goes once the view stands still', () => {
     vi.useFakeTimers();
     vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
     const { container, sections } = bookView(4);
@@ -80,17 +80,13 @@ describe('sections laid out near the view', () => {
     const [observer] = FakeIntersectionObserver.all;
     // A screen above and below the view, measured in the book view's own scrolling box.
     expect(observer.options).toMatchObject({ root: container, rootMargin: '100% 0px' });
-    observer.report([[sections[0], true], [sections[1], true], [sections[2], true]]);
-    expect(near(sections)).toEqual([true, true, true, false]);
-    // The view moved down: the first section is more than a screen above it, yet within the
-    // ready band (three screens): it stays laid out for a reader coming back.
-    layout(container, sections, [-1200, -600, 0, 600]);
-    observer.report([[sections[0], false], [sections[3], true]]);
-    vi.advanceTimersByTime(QUIET_MS);
+    observer.report([[sections[0], true], [sections[1], true], [sections[2], true], [sections[3], true]]);
     expect(near(sections)).toEqual([true, true, true, true]);
-    // Further on, beyond the band: it goes while the view stands still, with the height it had.
-    layout(container, sections, [-2400, -1800, -1200, -600]);
+    // The view moved down: the first section is more than a screen above it. Taking it down
+    // waits until the view stands still, and keeps the height it had.
+    layout(container, sections, [-1200, -600, 0, 600]);
     container.dispatchEvent(new Event('scroll'));
+    observer.report([[sections[0], false]]);
     vi.advanceTimersByTime(QUIET_MS - 1);
     expect(near(sections)).toEqual([true, true, true, true]);
     vi.advanceTimersByTime(1);
@@ -111,40 +107,52 @@ describe('sections laid out near the view', () => {
     expect(near(sections)).toEqual([true, true, false, true]);
   });
 
-  it('lays out, while the view stands still, the sections within a few screens of it, nearest first the way the reader went', () => {
+  it('lays out the next section, once the view stands still, if it begins within a few screens', () => {
     vi.useFakeTimers();
     vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
-    const { container, sections } = bookView(5);
-    layout(container, sections, [-2400, -1200, 0, 1200, 2400], 1200);
+    const { container, sections } = bookView(4);
+    layout(container, sections, [-1200, 0, 1800, 3000], 1200);
     watchSections(container, sections);
     const [observer] = FakeIntersectionObserver.all;
-    observer.report([[sections[2], true]]);
-    // Scrolling: nothing is prepared however long it goes on.
+    observer.report([[sections[1], true]]);
+    // Scrolling: nothing is laid out ahead however long it goes on.
     for (let i = 0; i < 5; i++) {
       container.dispatchEvent(new Event('scroll'));
       vi.advanceTimersByTime(QUIET_MS - 10);
     }
-    expect(near(sections)).toEqual([false, false, true, false, false]);
-    // Standing still for QUIET_MS since the last scroll: the next file down first (the way the
-    // reader went), then the one above. Not the first (two sections at most wait) nor the last
-    // (beyond the band).
+    expect(near(sections)).toEqual([false, true, false, false]);
+    // Standing still for QUIET_MS since the last scroll: the next file down (the way the reader
+    // went), and that one only.
     vi.advanceTimersByTime(10);
-    expect(near(sections)).toEqual([false, false, true, true, false]);
+    expect(near(sections)).toEqual([false, true, true, false]);
     vi.advanceTimersByTime(1000);
-    expect(near(sections)).toEqual([false, true, true, true, false]);
+    expect(near(sections)).toEqual([false, true, true, false]);
   });
 
-  it('prepares the section above first once the reader went up the book', () => {
+  it('lays out nothing ahead when the next section begins beyond a few screens', () => {
+    vi.useFakeTimers();
+    vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
+    const { container, sections } = bookView(2);
+    layout(container, sections, [-6000, 2500], 9000);
+    watchSections(container, sections);
+    FakeIntersectionObserver.all[0].report([[sections[0], true]]);
+    vi.advanceTimersByTime(1000);
+    expect(near(sections)).toEqual([true, false]);
+  });
+
+  it('lays out the section above once the reader went up the book, and takes down the one below', () => {
     vi.useFakeTimers();
     vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
     const { container, sections } = bookView(3);
-    layout(container, sections, [-1200, 0, 1200], 1200);
+    layout(container, sections, [-1800, 0, 1800], 1200);
     container.scrollTop = 2000;
     watchSections(container, sections);
     FakeIntersectionObserver.all[0].report([[sections[1], true]]);
+    vi.advanceTimersByTime(QUIET_MS);
+    expect(near(sections)).toEqual([false, true, true]);
     container.scrollTop = 1900;
     container.dispatchEvent(new Event('scroll'));
-    vi.advanceTimersByTime(QUIET_MS);
+    vi.advanceTimersByTime(QUIET_MS + 100);
     expect(near(sections)).toEqual([true, true, false]);
   });
 
@@ -168,9 +176,9 @@ describe('sections laid out near the view', () => {
     layout(container, sections, [0, 600, 2600]);
     layOutNearView();
     expect(near(sections)).toEqual([true, true, false]);
-    // The reader went on, far: the first section is now beyond the ready band, the second still
-    // within a screen of the view.
-    layout(container, sections, [-3000, -400, 2000]);
+    // The reader went on: the first section is now more than a screen above the view, the
+    // second still within one.
+    layout(container, sections, [-1800, -400, 2000]);
     observer.report([[sections[0], false], [sections[1], false]]);
     container.dispatchEvent(new Event('scroll'));
     vi.advanceTimersByTime(QUIET_MS);
