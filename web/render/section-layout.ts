@@ -129,8 +129,9 @@ function takeDown(section: Element): void {
   section.classList.remove(NEAR_VIEW);
 }
 
-/** Starts the work done while the view stands still, and restarts its wait at every scroll.
- *  Answers the function that stops it. */
+/** Starts the wait for the view to stand still at every scroll (not before the first: a book
+ *  just shown has its first frames and its highlighting to do). Answers the function that stops
+ *  it. */
 function workWhenQuiet(container: HTMLElement): () => void {
   let lastTop = container.scrollTop;
   const onScroll = () => {
@@ -141,7 +142,6 @@ function workWhenQuiet(container: HTMLElement): () => void {
     quietTimer = setTimeout(quietStep, QUIET_MS);
   };
   container.addEventListener('scroll', onScroll, { passive: true });
-  quietTimer = setTimeout(quietStep, QUIET_MS);
   return () => {
     container.removeEventListener('scroll', onScroll);
     clearTimeout(quietTimer);

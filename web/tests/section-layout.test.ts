@@ -136,6 +136,7 @@ describe('sections laid out near the view', () => {
     layout(container, sections, [-6000, 2500], 9000);
     watchSections(container, sections);
     FakeIntersectionObserver.all[0].report([[sections[0], true]]);
+    container.dispatchEvent(new Event('scroll'));
     vi.advanceTimersByTime(1000);
     expect(near(sections)).toEqual([true, false]);
   });
@@ -148,6 +149,11 @@ describe('sections laid out near the view', () => {
     container.scrollTop = 2000;
     watchSections(container, sections);
     FakeIntersectionObserver.all[0].report([[sections[1], true]]);
+    // Nothing before the first scroll; then, going down, the section below.
+    vi.advanceTimersByTime(1000);
+    expect(near(sections)).toEqual([false, true, false]);
+    container.scrollTop = 2100;
+    container.dispatchEvent(new Event('scroll'));
     vi.advanceTimersByTime(QUIET_MS);
     expect(near(sections)).toEqual([false, true, true]);
     container.scrollTop = 1900;
