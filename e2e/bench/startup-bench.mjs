@@ -152,9 +152,6 @@ async function runFloor(display, articleHtml, count, watchMs = 0, { scroll = fal
   }
 }
 
-/** The finished article as the program shows a new book at its top: the sections within a screen
- *  of the view laid out (they carry kv-near), the others empty boxes of their estimated heights. */
-const asInserted = (html) => html;
 /** The finished article with every section laid out, near the view or not. */
 const everySectionLaidOut = (html) => html
   .replaceAll('<section class="kv-file kv-near"', '<section class="kv-file"')
@@ -281,7 +278,9 @@ try {
         const scroll = book.key === 'benchmark' && floorScroll === null;
         floor.push(await runFloor(display, everySectionLaidOut(article), count, r.detection?.ms ?? 0, { scroll }));
         if (scroll) floorScroll = floor.at(-1).scrolled;
-        deferredFloor.push(await runFloor(display, asInserted(article), count));
+        // The article as the program showed it at its top: the sections within a screen of the
+        // view laid out (they carry kv-near), the others empty boxes of their estimated heights.
+        deferredFloor.push(await runFloor(display, article, count));
       }
     }
     const p = median(program.map((r) => r.load));

@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { layOutNearView, NEAR_VIEW, QUIET_MS, sectionOpening, stopWatchingSections, watchSections } from '../render/section-layout';
 
 // A book view as the page builds it: a scrolling container, the article, one section per file.
@@ -54,6 +54,12 @@ function layout(container: Element, sections: Element[], tops: number[], height 
   sections.forEach((s, i) => place(s, tops[i], height));
 }
 
+// The reader scrolls the view, to `top` if given.
+function scroll(container: HTMLElement, top?: number) {
+  if (top !== undefined) container.scrollTop = top;
+  container.dispatchEvent(new Event('scroll'));
+}
+
 afterEach(() => {
   stopWatchingSections();
   vi.useRealTimers();
@@ -63,6 +69,11 @@ afterEach(() => {
 });
 
 describe('sections laid out near the view', () => {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
+  });
+
   it('gives each section an estimated height, growing with its HTML', () => {
     const { sections } = bookView(3);
     const heights = sections.map((s) => Number(/contain-intrinsic-size: (\d+)px/.exec(s.getAttribute('style') ?? '')?.[1]));
@@ -72,8 +83,6 @@ describe('sections laid out near the view', () => {
   });
 
   it('marks the sections within a screen of the view as near; one that leaves goes once the view stands still', () => {
-    vi.useFakeTimers();
-    vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
     const { container, sections } = bookView(4);
     layout(container, sections, [0, 600, 1200, 1800]);
     watchSections(container, sections);
@@ -85,7 +94,7 @@ describe('sections laid out near the view', () => {
     // The view moved down: the first section is more than a screen above it. Taking it down
     // waits until the view stands still, and keeps the height it had.
     layout(container, sections, [-1200, -600, 0, 600]);
-    container.dispatchEvent(new Event('scroll'));
+    scroll(container);
     observer.report([[sections[0], false]]);
     vi.advanceTimersByTime(QUIET_MS - 1);
     expect(near(sections)).toEqual([true, true, true, true]);
@@ -94,8 +103,6 @@ describe('sections laid out near the view', () => {
   });
 
   it('takes down at once a section leaving while others already wait', () => {
-    vi.useFakeTimers();
-    vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
     const { container, sections } = bookView(4);
     layout(container, sections, [-1800, -1200, -600, 0]);
     watchSections(container, sections);
@@ -108,8 +115,6 @@ describe('sections laid out near the view', () => {
   });
 
   it('lays out the next section, once the view stands still, if it begins within a few screens', () => {
-    vi.useFakeTimers();
-    vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
     const { container, sections } = bookView(4);
     layout(container, sections, [-1200, 0, 1800, 3000], 1200);
     watchSections(container, sections);
@@ -117,7 +122,7 @@ describe('sections laid out near the view', () => {
     observer.report([[sections[1], true]]);
     // Scrolling: nothing is laid out ahead however long it goes on.
     for (let i = 0; i < 5; i++) {
-      container.dispatchEvent(new Event('scroll'));
+      scroll(container);
       vi.advanceTimersByTime(QUIET_MS - 10);
     }
     expect(near(sections)).toEqual([false, true, false, false]);
@@ -130,20 +135,16 @@ describe('sections laid out near the view', () => {
   });
 
   it('lays out nothing ahead when the next section begins beyond a few screens', () => {
-    vi.useFakeTimers();
-    vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
     const { container, sections } = bookView(2);
     layout(container, sections, [-6000, 2500], 9000);
     watchSections(container, sections);
     FakeIntersectionObserver.all[0].report([[sections[0], true]]);
-    container.dispatchEvent(new Event('scroll'));
+    scroll(container);
     vi.advanceTimersByTime(1000);
     expect(near(sections)).toEqual([true, false]);
   });
 
   it('lays out the section above once the reader went up the book, and takes down the one below', () => {
-    vi.useFakeTimers();
-    vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
     const { container, sections } = bookView(3);
     layout(container, sections, [-1800, 0, 1800], 1200);
     container.scrollTop = 2000;
@@ -152,18 +153,15 @@ describe('sections laid out near the view', () => {
     // Nothing before the first scroll; then, going down, the section below.
     vi.advanceTimersByTime(1000);
     expect(near(sections)).toEqual([false, true, false]);
-    container.scrollTop = 2100;
-    container.dispatchEvent(new Event('scroll'));
+    scroll(container, 2100);
     vi.advanceTimersByTime(QUIET_MS);
     expect(near(sections)).toEqual([false, true, true]);
-    container.scrollTop = 1900;
-    container.dispatchEvent(new Event('scroll'));
+    scroll(container, 1900);
     vi.advanceTimersByTime(QUIET_MS + 100);
     expect(near(sections)).toEqual([true, true, false]);
   });
 
   it('keeps a section made near for a jump until the observer has seen it near', () => {
-    vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
     const { container, sections } = bookView(3);
     watchSections(container, sections);
     const [observer] = FakeIntersectionObserver.all;
@@ -174,8 +172,6 @@ describe('sections laid out near the view', () => {
   });
 
   it('lets a section made near around a placed view go far if the view left before the first report', () => {
-    vi.useFakeTimers();
-    vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
     const { container, sections } = bookView(3);
     watchSections(container, sections);
     const [observer] = FakeIntersectionObserver.all;
@@ -186,13 +182,12 @@ describe('sections laid out near the view', () => {
     // second still within one.
     layout(container, sections, [-1800, -400, 2000]);
     observer.report([[sections[0], false], [sections[1], false]]);
-    container.dispatchEvent(new Event('scroll'));
+    scroll(container);
     vi.advanceTimersByTime(QUIET_MS);
     expect(near(sections)).toEqual([false, true, false]);
   });
 
   it('stops watching the sections of a book that another replaced', () => {
-    vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
     const first = bookView(2);
     watchSections(first.container, first.sections);
     const second = bookView(2);
