@@ -172,6 +172,15 @@ describe('live reload', () => {
     assert.equal(banner, 'フォルダが見つかりません');
     assert.equal((await navNames()).length, 5);
   });
+
+  it('the folder renamed back is read again and watched again', async () => {
+    const before = await loadsShown();
+    renameSync(`${folder}-moved`, folder);
+    await waitFor(async () => (await loadsShown()) > before, { what: 'the book read again' });
+    assert.equal(await app.script("return document.querySelector('.kv-banner-error')"), null);
+    appendFileSync(join(folder, 'chapter1.md'), '\n## 戻ってからの節\n\n戻ってからの本文\n');
+    await bookHas('戻ってからの本文');
+  });
 });
 
 // The 10 MiB benchmark book read again while the reader is in its middle: the second big article

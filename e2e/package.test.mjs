@@ -22,6 +22,8 @@ const EXPECTED_FILES = [
   ...ICON_SIZES.map((size) => `usr/share/icons/hicolor/${size}/apps/korvane.png`),
   'usr/share/icons/hicolor/scalable/apps/korvane.svg',
   'usr/share/doc/korvane/changelog.gz',
+  'usr/share/doc/korvane/copyright',
+  'usr/share/man/man1/korvane.1.gz',
 ].sort();
 
 /** The control fields printed by dpkg-deb -f, continuation lines joined with "\n". */
@@ -104,6 +106,16 @@ describe('the unpacked package', () => {
     await app?.stop();
     profile?.remove();
     await display?.stop();
+  });
+
+  it('carries the copyright file and a manual page that man can show', async () => {
+    const copyright = readFileSync(join(root, 'usr', 'share', 'doc', 'korvane', 'copyright'), 'utf8');
+    assert.match(copyright, /^Format: https:\/\/www\.debian\.org\/doc\/packaging-manuals\/copyright-format\/1\.0\/\nUpstream-Name: korvane\n/);
+    const page = await run('man', ['-l', '-P', 'cat', join(root, 'usr', 'share', 'man', 'man1', 'korvane.1.gz')],
+      { env: { ...process.env, MANWIDTH: '80', LANG: 'C.UTF-8' } });
+    assert.match(page, /korvane - show a folder of Markdown files as one book/);
+    for (const option of ['--help', '--version']) assert.ok(page.includes(option), option);
+    assert.match(page, /Korvane 1\.0\.0/);
   });
 
   it('carries a stripped program', async () => {

@@ -18,16 +18,27 @@ after(async () => { await display?.stop(); });
  * The maker's update server, an ordinary static server that sends no CORS headers: answers
  * latest.json with `manifest`, or with `status` (and `location`) when set; with `mode` 'silence' it never answers,
  * with 'endless' it sends a body that never ends (until the reader hangs up, or 1 GiB), at about
- * 13 MB/s as a server across a network would, and no faster than the reader takes it.
+ * 13 MB/s as a server across a network would, and no faster than the reader takes it; with
+ * 'continue' it sends "100 Continue" every second and never a final answer. With `hops` set,
+ * latest.json redirects (302) that many times, through /hop/N, before the manifest.
  */
 function startUpdateServer() {
   const server = createServer((req, res) => {
     server.requests.push(req.url);
     const headers = { 'Cache-Control': 'no-store' };
-    if (req.url !== '/setup/korvane/latest.json') {
+    const hop = /^\/hop\/(\d+)$/.exec(req.url);
+    const redirectsLeft = hop ? Number(hop[1]) : req.url === '/setup/korvane/latest.json' ? server.hops ?? 0 : 0;
+    if (redirectsLeft > 0) {
+      res.writeHead(302, { ...headers, Location: `${hop ? '' : `http://127.0.0.1:${server.address().port}`}/hop/${redirectsLeft - 1}` }).end();
+    } else if (hop) {
+      res.writeHead(200, { ...headers, 'Content-Type': 'application/json' }).end(JSON.stringify(server.manifest));
+    } else if (req.url !== '/setup/korvane/latest.json') {
       res.writeHead(404, headers).end();
     } else if (server.mode === 'silence') {
       // Holds the connection open and says nothing.
+    } else if (server.mode === 'continue') {
+      const timer = setInterval(() => res.writeContinue(), 1000);
+      res.on('close', () => clearInterval(timer));
     } else if (server.mode === 'endless') {
       res.writeHead(200, { ...headers, 'Content-Type': 'application/json' });
       const chunk = Buffer.alloc(64 * 1024, 0x20);
@@ -161,16 +172,51 @@ describe('update check', () => {
     await pressInDialog('更新の確認', 'Return');
     await waitFor(() => answered().length === 1, { what: 'the warning to be closed' });
 
-    // A redirect is not followed: requests go to the update address only.
+    // A redirect to another scheme is not followed: its status is the answer.
     server.status = 302;
-    server.location = '/elsewhere/latest.json';
+    server.location = 'ftp://127.0.0.1/latest.json';
     await checkFromPopover();
     await waitFor(() => shown().length === 2, { what: 'the warning for the redirect' });
     assert.equal(shown()[1].text, '更新情報を取得できませんでした。\nインターネット接続を確認してください。\n(HTTP 302)');
-    assert.ok(!server.requests.includes('/elsewhere/latest.json'), JSON.stringify(server.requests));
     await pressInDialog('更新の確認', 'Return');
     await waitFor(() => answered().length === 2, { what: 'the warning to be closed' });
     server.location = undefined;
+    server.status = 0;
+  });
+
+  it('follows up to three redirects to the manifest, and answers the fourth as its status', async () => {
+    server.mode = undefined;
+    server.status = 0;
+    server.manifest = { version: '1.0.0' };
+    server.hops = 3;
+    await start();
+    await checkFromPopover();
+    await waitFor(() => shown().length === 1, { what: 'the up-to-date dialog' });
+    assert.equal(shown()[0].text, 'お使いのバージョンは最新です。\n現在のバージョン: 1.0.0');
+    for (const path of ['/hop/2', '/hop/1', '/hop/0']) assert.ok(server.requests.includes(path), JSON.stringify(server.requests));
+    await pressInDialog('更新の確認', 'Return');
+    await waitFor(() => answered().length === 1, { what: 'the dialog to be closed' });
+
+    server.hops = 4;
+    await checkFromPopover();
+    await waitFor(() => shown().length === 2, { what: 'the warning for the fourth redirect' });
+    assert.equal(shown()[1].text, '更新情報を取得できませんでした。\nインターネット接続を確認してください。\n(HTTP 302)');
+    await pressInDialog('更新の確認', 'Return');
+    await waitFor(() => answered().length === 2, { what: 'the warning to be closed' });
+    server.hops = 0;
+  });
+
+  it('gives up at the deadline on a server that keeps answering "100 Continue"', async () => {
+    server.mode = 'continue';
+    await start();
+    // The silent check at start gives up first; the one asked for must end within its own 15 s.
+    await sleep(16000);
+    await checkFromPopover();
+    await waitFor(() => shown().length === 1, { timeout: 20000, what: 'the warning dialog at the deadline' });
+    assert.equal(shown()[0].text, '更新情報を取得できませんでした。\nインターネット接続を確認してください。\n(15 秒以内に応答がありませんでした)');
+    await pressInDialog('更新の確認', 'Return');
+    await waitFor(() => answered().length === 1, { what: 'the warning to be closed' });
+    server.mode = undefined;
   });
 
   it('gives up on a server that never answers after 15 s: silent at start, the warning when asked', async () => {
@@ -227,6 +273,25 @@ describe('update check', () => {
     assert.equal(shown()[1].text, '更新情報を取得できませんでした。\nインターネット接続を確認してください。\n(更新情報が 1 MiB を超えています)');
     await pressInDialog('更新の確認', 'Return');
     await waitFor(() => answered().length === 2, { what: 'the warning to be closed' });
+  });
+
+  it('keeps the offer on the screen with 30 long lines of notes and a 2,000-character version', async () => {
+    server.mode = undefined;
+    server.status = 0;
+    const version = `9.${'9'.repeat(1996)}\u202E.9`;
+    server.manifest = { version, notes: Array.from({ length: 30 }, (_, i) => `${i}`.padEnd(66, 'あ')).join('\n') };
+    await start();
+    await waitFor(() => shown().length === 1, { timeout: 20000, what: 'the offer at start' });
+    assert.ok(!shown()[0].title.includes('\u202E'), 'no bidirectional control in the title');
+    const xenv = { env: { ...process.env, DISPLAY: display.display } };
+    const id = await waitFor(async () => (await run('xdotool', ['search', '--onlyvisible', '--name', '新しいバージョン'], xenv)
+      .catch(() => '')).split('\n').filter(Boolean)[0], { what: 'the offer dialog' });
+    const geometry = await run('xdotool', ['getwindowgeometry', id], xenv);
+    const [width, height] = /Geometry: (\d+)x(\d+)/.exec(geometry).slice(1).map(Number);
+    const [screenWidth, screenHeight] = (await run('xdotool', ['getdisplaygeometry'], xenv)).trim().split(/\s+/).map(Number);
+    assert.ok(width <= screenWidth && height <= screenHeight, `the dialog is ${width}x${height} on a ${screenWidth}x${screenHeight} screen`);
+    await pressInDialog('新しいバージョン', 'shift+Tab', 'Return');
+    await waitFor(() => answered().length === 1, { what: 'the offer to be closed' });
   });
 
   it('shows only the first 2,000 characters of long notes in the offer', async () => {

@@ -31,6 +31,9 @@ configure_file("${CMAKE_CURRENT_LIST_DIR}/changelog.in" "${KORVANE_CHANGELOG}" @
 execute_process(COMMAND gzip -9 -n -f -k "${KORVANE_CHANGELOG}" COMMAND_ERROR_IS_FATAL ANY)
 install(FILES "${KORVANE_CHANGELOG}.gz" DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The copyright file Debian requires of every package.
+install(FILES "${CMAKE_CURRENT_LIST_DIR}/copyright" DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 # Checked when cpack runs, not when the project is configured, so building needs no dpkg-dev.
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/debian-package-checks.cmake")
 

@@ -7,6 +7,7 @@
 #include "lib/app_identity.h"
 #include "lib/command_line.h"
 #include "lib/locations.h"
+#include "lib/open_request.h"
 #include "platform/gtk/automation.h"
 #include "platform/gtk/fatal.h"
 #include "platform/gtk/host_app.h"
@@ -45,6 +46,9 @@ int main(int argc, char** argv) {
     if (line.folder) {
         std::error_code ignored;
         folder = std::filesystem::absolute(*line.folder, ignored).string();
+        // Its folder opens (see open_request_for); the name may just be mistyped.
+        if (korvane::is_missing_markdown_file(*folder))
+            std::fprintf(stderr, "korvane: %s: no such file; opening its folder\n", line.folder->c_str());
     }
 
     // The web engine's own allocator, once a big book has been shown, can spend minutes

@@ -75,12 +75,16 @@ TEST(OpenRequest, MarkdownFileOpensItsFolderAtThatFile) {
         // the reader as folders, which answers its own error.
         {dir / "book" / "sub.md", book + "/sub.md", std::nullopt},
         {dir / "book" / "notes.txt", book + "/notes.txt", std::nullopt},
-        {dir / "missing.md", (dir / "missing.md").string(), std::nullopt},
+        {dir / "gone" / "missing.md", (dir / "gone" / "missing.md").string(), std::nullopt},
+        {dir / "book" / "missing", book + "/missing", std::nullopt},
+        // A missing Markdown file in a folder that exists opens that folder.
+        {dir / "book" / "missing.md", book, std::nullopt},
     };
     for (const Case& c : cases) {
         const OpenRequest request = open_request_for(c.path);
         EXPECT_EQ(request.folder, c.folder) << c.path;
         EXPECT_EQ(request.file, c.file) << c.path;
+        EXPECT_EQ(is_missing_markdown_file(c.path), c.path.filename() == "missing.md" && c.folder == book) << c.path;
     }
     EXPECT_EQ(open_request_json({book, "intro.MD"}).dump(), R"({"file":"intro.MD","folder":")" + book + "\"}");
     EXPECT_EQ(open_request_json({book, std::nullopt}).dump(), R"({"file":null,"folder":")" + book + "\"}");

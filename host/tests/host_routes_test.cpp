@@ -78,7 +78,7 @@ TEST_F(HostRoutes, DeclaresEveryNameThePageMayCall) {
                                   "platform:app_version", "platform:fetch_update_manifest",
                                   "platform:listen", "platform:message", "platform:open_url",
                                   "platform:pick_folder", "platform:take_open_request",
-                                  "platform:unlisten", "platform:update_base_url"}));
+                                  "platform:take_start_notice", "platform:unlisten", "platform:update_base_url"}));
 }
 
 TEST_F(HostRoutes, PlatformAnswersOfTheLibrary) {
@@ -103,6 +103,17 @@ TEST_F(HostRoutes, SettingsCommands) {
         EXPECT_TRUE(fs::exists(state.settings_path)) << "the file is written again";
     }
     EXPECT_EQ(call("db_get_settings").text, R"({"darkMode":true,"theme":"x"})");
+}
+
+// The notice about an unreadable settings file is handed to the page once.
+TEST_F(HostRoutes, TheStartNoticeIsTakenOnce) {
+    EXPECT_EQ(call("platform:take_start_notice"), (Answer{Kind::value, "null"})) << "a first start has none";
+    test::write_file(state.settings_path, "{\"theme\": \"x\",}");
+    load_settings(state, state.settings_path.parent_path());
+    const Answer first = call("platform:take_start_notice");
+    EXPECT_EQ(first.kind, Kind::value);
+    EXPECT_TRUE(json::parse(first.text).get<std::string>().starts_with("設定ファイルを読み込めませんでした。")) << first.text;
+    EXPECT_EQ(call("platform:take_start_notice"), (Answer{Kind::value, "null"}));
 }
 
 TEST_F(HostRoutes, ReadFolderAnswersTheBookRecord) {

@@ -36,7 +36,7 @@ TEST(MenuModel, MenusItemsAndAccelerators) {
     const std::vector<Menu>& menus = menu_bar_model();
     ASSERT_EQ(menus.size(), 5u);
     const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
-        {"Korvane", {"about|Korvane について", "---", "hide", "---", "quit"}},
+        {"Korvane", {"about|Korvane について", "---", "quit"}},
         {"ファイル",
          {"menu:open-folder|フォルダを開く\u2026|Ctrl+O", "menu:reload|再読込|Ctrl+R", "---",
           "menu:print|印刷\u2026|Ctrl+P", "---", "menu:manual|取扱説明書を開く|",

@@ -1,5 +1,6 @@
 #include <cfloat>
 #include <functional>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -130,20 +131,110 @@ std::string nested(int depth) {
     return "{\"d\": " + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
 }
 
-TEST(SettingsStore, DamagedFilesReadAsEmptyAndStayUntilTheNextSave) {
+// The files kept aside in the data folder ("settings.json.unreadable-…").
+std::vector<fs::path> kept_files(const fs::path& data) {
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(data)) {
+        if (entry.path().filename().string().starts_with("settings.json.unreadable-")) kept.push_back(entry.path());
+    }
+    return kept;
+}
+
+// A file the program cannot use is moved aside before anything can be saved over it, and the
+// start-up notice names where it went; the next save writes a new settings.json beside it.
+TEST(SettingsStore, UnreadableFilesAreKeptAsideAndTheUserIsTold) {
     for (const std::string damaged : {std::string("[1, 2]"), std::string("true"), std::string("{\"a\": "),
+                                      std::string("{\"a\": 1,}"), std::string("{\"a\": \"caf\xE9\"}"),
                                       std::string("{\"a\": \"\xFF\xFE\"}"), std::string(),
                                       std::string("\"text\""), std::string("null"),
                                       nested(257), nested(100000)}) {
+        const std::string label = damaged.substr(0, 40);
         Store store;
         fs::create_directories(store.data());
         write_file(store.file(), damaged);
         store.load();
-        EXPECT_EQ(db_get_settings(store.state), json::object()) << damaged.substr(0, 40);
-        EXPECT_EQ(read_file(store.file()), damaged) << damaged.substr(0, 40);
+        EXPECT_EQ(db_get_settings(store.state), json::object()) << label;
+        const std::vector<fs::path> kept = kept_files(store.data());
+        ASSERT_EQ(kept.size(), 1u) << label;
+        EXPECT_EQ(read_file(kept[0]), damaged) << label;
+        EXPECT_EQ(store.state.settings_notice,
+                  "設定ファイルを読み込めませんでした。元のファイルは " + kept[0].string() + " に残してあります。")
+            << label;
+
         db_save_settings(store.state, {{"k", 1}});
-        EXPECT_EQ(read_file(store.file()), "{\n  \"k\": 1\n}") << damaged.substr(0, 40);
+        EXPECT_EQ(read_file(store.file()), "{\n  \"k\": 1\n}") << label;
+        EXPECT_EQ(read_file(kept[0]), damaged) << label;
     }
+}
+
+TEST(SettingsStore, AMissingOrUsableFileIsNoNotice) {
+    Store first_start;
+    first_start.load();
+    EXPECT_EQ(first_start.state.settings_notice, "");
+
+    Store usable;
+    fs::create_directories(usable.data());
+    write_file(usable.file(), "{\"a\": 1}");
+    usable.load();
+    EXPECT_EQ(usable.state.settings_notice, "");
+    EXPECT_TRUE(kept_files(usable.data()).empty());
+}
+
+// Two starts with unreadable files in the same second keep both.
+TEST(SettingsStore, AKeptFileIsNeverWrittenOver) {
+    Store store;
+    fs::create_directories(store.data());
+    for (const std::string damaged : {"first,", "second,", "third,"}) {
+        write_file(store.file(), damaged);
+        store.load();
+    }
+    std::set<std::string> texts;
+    for (const fs::path& kept : kept_files(store.data())) texts.insert(read_file(kept));
+    EXPECT_EQ(texts, (std::set<std::string>{"first,", "second,", "third,"}));
+}
+
+// A folder that does not let the file be renamed: the file stays, no save writes over it, and
+// the notice names it.
+TEST(SettingsStore, AnUnreadableFileThatCannotBeMovedIsNotWrittenOver) {
+    Store store;
+    fs::create_directories(store.data());
+    write_file(store.file(), "{\"a\": 1,}");
+    fs::permissions(store.file(), fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+    fs::permissions(store.data(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(store.dir / "share", fs::perms::others_exec, fs::perm_options::add);
+    const std::string seen = test::run_unprivileged([&] {
+        load_settings(store.state, store.data());
+        return db_save_settings(store.state, {{"b", 2}}).dump() + "\n" + store.state.settings_notice;
+    });
+    EXPECT_EQ(read_file(store.file()), "{\"a\": 1,}");
+    EXPECT_EQ(seen, "{\"b\":2}\n設定ファイル " + store.file().string() + " を読み込めませんでした。このファイルには保存しません。");
+}
+
+// Other programs write a lone surrogate as an escape; it must not cost the other keys.
+TEST(SettingsStore, ALoneSurrogateEscapeReadsAsTheReplacementCharacter) {
+    Store store;
+    fs::create_directories(store.data());
+    write_file(store.file(), R"({"a": "x\ud800y", "b": "\udc00", "c": "\ud83d\ude00", "d": "\\ud800", "e": 2})");
+    store.load();
+    EXPECT_EQ(db_get_settings(store.state),
+              (json{{"a", "x\uFFFDy"}, {"b", "\uFFFD"}, {"c", "\U0001F600"}, {"d", "\\ud800"}, {"e", 2}}));
+    EXPECT_EQ(store.state.settings_notice, "");
+    EXPECT_TRUE(kept_files(store.data()).empty());
+}
+
+TEST(SettingsStore, TemporaryFilesOfAnInterruptedSaveAreRemovedAtStart) {
+    Store store;
+    fs::create_directories(store.data());
+    write_file(store.data() / ".settings.json.1234.0.tmp", "{\"half");
+    write_file(store.data() / ".settings.json.99.7.tmp", "");
+    write_file(store.data() / ".other.json.1.0.tmp", "kept");
+    write_file(store.data() / "settings.json.tmp", "kept");
+    fs::create_directory(store.data() / ".settings.json.5.5.tmp");
+    store.load();
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(store.data())) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{".other.json.1.0.tmp", "settings.json.tmp", ".settings.json.5.5.tmp"}));
 }
 
 TEST(SettingsStore, UsableFilesAtTheLimitsAreRead) {
@@ -161,6 +252,7 @@ TEST(SettingsStore, UsableFilesAtTheLimitsAreRead) {
         store.load();
         const json expected = size == limit ? json{{"a", 1}} : json::object();
         EXPECT_EQ(db_get_settings(store.state), expected) << size;
+        EXPECT_EQ(kept_files(store.data()).size(), size == limit ? 0u : 1u) << size;
     }
 }
 

@@ -23,6 +23,8 @@ export interface KorvaneApi {
   readManual(): Promise<LoadResult>;
   /** The folder given on the command line or by a second start, once; null when none waits. */
   takeOpenRequest(): Promise<OpenRequest | null>;
+  /** The host's one notice about its start for the error banner; null when none. */
+  takeStartNotice(): Promise<string | null>;
   appExeDir(): Promise<string>;
   appDocsDir(): Promise<string>;
   exportPdf(): Promise<{ ok: false; canceled: true; fallback: 'print' }>;
@@ -75,6 +77,7 @@ export function createApi(): KorvaneApi {
     readFolder,
     readManual: () => loadResult(() => hostCall('md_read_manual')),
     takeOpenRequest: () => hostCall('platform:take_open_request').catch(() => null),
+    takeStartNotice: () => hostCall('platform:take_start_notice').catch(() => null),
     appExeDir: () => hostCall('app_exe_dir'),
     appDocsDir: () => hostCall('app_docs_dir'),
     async exportPdf() {

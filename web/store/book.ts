@@ -147,6 +147,13 @@ export async function openRequestedFolder(): Promise<boolean> {
   return true;
 }
 
+/** Shows the host's notice about its start in the error banner, once; after the start-up load,
+ *  which would clear it. */
+export async function showStartNotice(): Promise<void> {
+  const notice = await currentApi().takeStartNotice();
+  if (typeof notice === 'string' && notice !== '') store.book.error = notice;
+}
+
 /** Reads the shown book once more, keeping the reading place: the manual, the shown folder, else
  *  the last folder (at the top), else the folder picker. Changes no setting. */
 function readShownBookAgain(): Promise<void> {

@@ -19,6 +19,7 @@ export const HOST_CALL_NAMES = [
   'platform:open_url',
   'platform:fetch_update_manifest',
   'platform:take_open_request',
+  'platform:take_start_notice',
 ] as const;
 
 export type HostCallName = (typeof HOST_CALL_NAMES)[number];

@@ -54,6 +54,9 @@ interface HostCallTable {
   'platform:fetch_update_manifest': { args: NoArgs; answer: ManifestAnswer };
   /** The waiting open request, once (a second take answers null). */
   'platform:take_open_request': { args: NoArgs; answer: OpenRequest | null };
+  /** What the host has to tell the user once about its start (a settings file it could not
+   *  read), for the error banner; null when nothing (and on every later take). */
+  'platform:take_start_notice': { args: NoArgs; answer: string | null };
 }
 
 /** The table keyed by the listed names; an entry the list lacks makes this a compile error. */

@@ -20,6 +20,7 @@ export {
   reloadChangedFolder,
   openManual,
   restoreLastFolder,
+  showStartNotice,
   printBook,
   MANUAL_LABEL,
 } from './book';

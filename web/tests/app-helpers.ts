@@ -10,6 +10,7 @@ export interface FakeApi {
   readFolder: ReturnType<typeof vi.fn>;
   readManual: ReturnType<typeof vi.fn>;
   takeOpenRequest: ReturnType<typeof vi.fn>;
+  takeStartNotice: ReturnType<typeof vi.fn>;
   appExeDir: ReturnType<typeof vi.fn>;
   appDocsDir: ReturnType<typeof vi.fn>;
   exportPdf: ReturnType<typeof vi.fn>;
@@ -34,6 +35,7 @@ export function installFakeApi(stored: Record<string, unknown> | Error = {}): Fa
     readFolder: vi.fn(async (): Promise<LoadResult> => ({ ok: false, error: 'フォルダが見つかりません' })),
     readManual: vi.fn(async (): Promise<LoadResult> => ({ ok: false, error: '' })),
     takeOpenRequest: vi.fn(async () => null),
+    takeStartNotice: vi.fn(async () => null),
     appExeDir: vi.fn(async () => '/opt'),
     appDocsDir: vi.fn(async () => '/opt/docs'),
     exportPdf: vi.fn(async () => ({ ok: false, canceled: true, fallback: 'print' })),

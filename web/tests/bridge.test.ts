@@ -174,7 +174,7 @@ describe('installBridge', () => {
     expect(target.appInfo).toEqual({ platform, versions: {} });
     const installed = target.api;
     expect(Object.keys(installed).sort()).toEqual(
-      ['appDocsDir', 'appExeDir', 'exportPdf', 'getSettings', 'onMenu', 'openExternal', 'quit', 'readFolder', 'readManual', 'saveSettings', 'selectFolder', 'takeOpenRequest'],
+      ['appDocsDir', 'appExeDir', 'exportPdf', 'getSettings', 'onMenu', 'openExternal', 'quit', 'readFolder', 'readManual', 'saveSettings', 'selectFolder', 'takeOpenRequest', 'takeStartNotice'],
     );
     expect(() => {
       (target as { api: unknown }).api = {};

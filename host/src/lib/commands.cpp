@@ -22,6 +22,7 @@ CommandResult read_book(AppState& state, const std::string& folder) {
     // Absolute, so that the pictures keep coming from this folder whatever the current folder.
     std::error_code ignored;
     state.shown_folder = std::filesystem::absolute(folder, ignored);
+    state.pictures = std::make_shared<BookPictures>(state.shown_folder);
     return ok(book_to_json(*book));
 }
 

@@ -2,6 +2,7 @@
 
 #include <unicode/uchar.h>
 
+#include "lib/hidden_chars.h"
 #include "lib/utf8.h"
 
 namespace korvane {
@@ -27,15 +28,9 @@ bool is_word_char(char32_t c) {
     }
 }
 
-// C0 controls, DEL, the bidirectional embeddings and overrides (U+202A–U+202E) and isolates
-// (U+2066–U+2069).
-bool is_hiding_char(char32_t c) {
-    return c < 0x20 || c == 0x7F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
-}
-
 bool has_hiding_char(std::string_view url) {
     for (std::size_t pos = 0; pos < url.size();)
-        if (is_hiding_char(next_code_point(url, pos))) return true;
+        if (is_hidden_char(next_code_point(url, pos))) return true;
     return false;
 }
 

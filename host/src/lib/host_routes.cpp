@@ -55,6 +55,16 @@ void declare_host_routes(RouteTable& routes, AppState& state, AppHandle& app) {
     routes.set_handler("platform:update_base_url", [](const nlohmann::json&, CallReplyPtr reply) {
         reply->value(update_base_url());
     });
+    routes.declare(kTakeStartNoticeRoute, operation, {});
+    routes.set_handler(kTakeStartNoticeRoute, [&state](const nlohmann::json&, CallReplyPtr reply) {
+        std::string notice;
+        {
+            std::lock_guard lock(state.settings_mutex);
+            notice.swap(state.settings_notice);
+        }
+        if (notice.empty()) return reply->null();
+        reply->value(notice);
+    });
     routes.declare(kFetchUpdateManifestRoute, operation, {});
     routes.declare(kTakeOpenRequestRoute, operation, {});
     routes.declare(kPickFolderRoute, operation, {{"title", ArgType::string}});

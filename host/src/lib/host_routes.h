@@ -14,6 +14,9 @@ inline constexpr const char* kMessageRoute = "platform:message";         // {tex
 inline constexpr const char* kOpenUrlRoute = "platform:open_url";        // {url}
 // The folder given on the command line or by a second start, once: {folder, file} or null.
 inline constexpr const char* kTakeOpenRequestRoute = "platform:take_open_request";
+// The start-up notice for the page's error banner (AppState::settings_notice), once; null when
+// there is none and on every later call.
+inline constexpr const char* kTakeStartNoticeRoute = "platform:take_start_notice";
 // latest.json under the update base address, fetched by the host (see update_request.h).
 inline constexpr const char* kFetchUpdateManifestRoute = "platform:fetch_update_manifest";
 

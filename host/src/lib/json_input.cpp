@@ -136,7 +136,66 @@ JsonInput parse_bounded(std::string_view text, bool& number_overflow) {
     return input;
 }
 
+// The value of the four hexadecimal digits at `pos`, or -1.
+int hex4_at(std::string_view text, std::size_t pos) {
+    if (pos + 4 > text.size()) return -1;
+    int value = 0;
+    for (std::size_t i = pos; i < pos + 4; ++i) {
+        const char c = text[i];
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+bool is_high_surrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool is_low_surrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
 }  // namespace
+
+std::optional<std::string> replace_lone_surrogate_escapes(std::string_view text) {
+    std::string out;
+    bool replaced = false;
+    bool in_string = false;
+    std::size_t copied = 0;  // text before this is in `out` already
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (!in_string) {
+            in_string = c == '"';
+            continue;
+        }
+        if (c == '"') {
+            in_string = false;
+            continue;
+        }
+        if (c != '\\' || i + 1 >= text.size()) continue;
+        if (text[i + 1] != 'u') {
+            ++i;  // any other escape, "\\" included, is two characters
+            continue;
+        }
+        const int unit = hex4_at(text, i + 2);
+        if (is_high_surrogate(unit) && text.substr(i + 6, 2) == "\\u" && is_low_surrogate(hex4_at(text, i + 8))) {
+            i += 11;  // a well-formed pair
+            continue;
+        }
+        if (!is_high_surrogate(unit) && !is_low_surrogate(unit)) {
+            i += 1;
+            continue;
+        }
+        out.append(text.substr(copied, i - copied));
+        out += "\\ufffd";
+        copied = i + 6;
+        i += 5;
+        replaced = true;
+    }
+    if (!replaced) return std::nullopt;
+    out.append(text.substr(copied));
+    return out;
+}
 
 JsonInput parse_json_input(std::string_view text) {
     bool number_overflow = false;

@@ -3,6 +3,7 @@
 // nlohmann's parser itself does not recurse, but copying and destroying a value does, so a
 // value nested a hundred thousand levels deep would overflow the stack later; nesting is
 // therefore bounded while parsing, before such a value exists.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <nlohmann/json.hpp>
@@ -28,5 +29,10 @@ struct JsonInput {
 // Parses `text`. A number too large for a double (1e999) reads as the largest double of its
 // sign instead of failing the whole text.
 JsonInput parse_json_input(std::string_view text);
+
+// `text` with every \u escape of a lone surrogate inside a string (a high one not followed by
+// the escape of a low one, or a low one on its own) written as \ufffd; none when the text holds
+// no such escape. JSON text that only these escapes made invalid becomes valid.
+std::optional<std::string> replace_lone_surrogate_escapes(std::string_view text);
 
 }  // namespace korvane

@@ -33,9 +33,9 @@ std::vector<Menu> build_menu_bar() {
     using S = StandardItem;
     const MenuItem separator = standard(S::separator);
     return {
-        // Services, Hide Others and Show All have no meaning on the Linux desktop.
-        {"Korvane", {standard(S::about, "Korvane について"), separator, standard(S::hide), separator,
-                     standard(S::quit)}},
+        // Services, Hide Others and Show All have no meaning on the Linux desktop, and Hide is
+        // left out too: a hidden GTK window has no dock icon to bring it back (Minimize stays).
+        {"Korvane", {standard(S::about, "Korvane について"), separator, standard(S::quit)}},
         {"ファイル",
          {program("menu:open-folder", "フォルダを開く…", {ctrl('O')}), program("menu:reload", "再読込", {ctrl('R')}),
           separator, program("menu:print", "印刷…", {ctrl('P')}), separator,

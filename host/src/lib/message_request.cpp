@@ -1,5 +1,7 @@
 #include "lib/message_request.h"
 
+#include "lib/hidden_chars.h"
+
 namespace korvane {
 namespace {
 
@@ -18,8 +20,10 @@ std::vector<std::string> message_buttons(const MessageRequest& request) {
 
 std::optional<MessageRequest> message_request(const nlohmann::json& args, std::string& error) {
     MessageRequest request;
-    request.text = string_argument(args, "text").value_or("");
-    request.title = string_argument(args, "title").value_or("");
+    // Texts from outside (an update manifest's version and notes) must not reorder or hide
+    // what the dialog says: controls and format characters go, line feeds of the text stay.
+    request.text = without_hidden_chars(string_argument(args, "text").value_or(""), true);
+    request.title = without_hidden_chars(string_argument(args, "title").value_or(""), false);
     request.warning = string_argument(args, "kind") == "warning";
     auto buttons = args.find("buttons");
     if (buttons != args.end() && !buttons->is_null()) {

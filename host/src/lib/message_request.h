@@ -20,7 +20,8 @@ struct MessageRequest {
 std::vector<std::string> message_buttons(const MessageRequest& request);
 
 // The request in `args` (whose "text" is a string), or none with `error` set when "buttons" is
-// given and is not two labels. A title or kind that is not a string counts as absent.
+// given and is not two labels. A title or kind that is not a string counts as absent. The title
+// and text lose their hidden characters (hidden_chars.h); the text keeps its line feeds.
 std::optional<MessageRequest> message_request(const nlohmann::json& args, std::string& error);
 
 }  // namespace korvane

@@ -14,9 +14,14 @@ struct OpenRequest {
 };
 
 // The request for `path` (absolute): an existing regular file with a Markdown extension gives
-// its folder and its name; anything else is taken as a folder, and the folder reader judges it
-// (a missing folder shows the reader's error).
+// its folder and its name; a missing one whose folder exists gives that folder; anything else
+// is taken as a folder, and the folder reader judges it (a missing folder shows the reader's
+// error).
 OpenRequest open_request_for(const std::filesystem::path& path);
+
+// True when `path` names a Markdown file that does not exist in a folder that does: the
+// program opens the folder and says the file is missing.
+bool is_missing_markdown_file(const std::filesystem::path& path);
 
 // The page's form: {"folder": "...", "file": "..." or null}.
 nlohmann::json open_request_json(const OpenRequest& request);

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <system_error>
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include "lib/json_text.h"
 #include "lib/regular_file.h"
 #include "lib/utf8.h"
+#include "settings/kept_file.h"
 
 namespace korvane {
 namespace fs = std::filesystem;
@@ -20,14 +22,33 @@ namespace {
 // A settings file larger than this is not one the program wrote; it counts as unusable.
 constexpr std::uint64_t kMaxSettingsBytes = 64 * 1024 * 1024;
 
-// The file's bytes, or none when it is missing, unreadable, too large or not a regular file
-// (a folder, a FIFO, a link to a device). A link to a regular file is followed.
-std::optional<std::string> read_text(const fs::path& path) {
+enum class ReadOutcome {
+    read,         // `text` holds the file's bytes
+    missing,      // no file of that name (a dangling link counts as missing)
+    not_regular,  // a folder, a FIFO, a link to a device: never read, never written
+    unreadable,   // a file that exists but cannot be opened or read, or is too large
+};
+
+// Reads the settings file; a link to a regular file is followed.
+ReadOutcome read_text(const fs::path& path, std::string& text) {
     RegularFile file(AT_FDCWD, path.c_str(), RegularFile::FinalLink::follow);
-    if (!file.is_open()) return std::nullopt;
-    std::string text;
-    if (file.read_up_to(kMaxSettingsBytes + 1, text) != 0 || text.size() > kMaxSettingsBytes) return std::nullopt;
-    return text;
+    if (file.not_regular()) return ReadOutcome::not_regular;
+    if (!file.is_open()) return file.error() == ENOENT ? ReadOutcome::missing : ReadOutcome::unreadable;
+    if (file.read_up_to(kMaxSettingsBytes + 1, text) != 0 || text.size() > kMaxSettingsBytes)
+        return ReadOutcome::unreadable;
+    return ReadOutcome::read;
+}
+
+// The settings object the text holds, or none. A string escape of a lone surrogate (which
+// other programs write) reads as U+FFFD instead of costing every other key.
+std::optional<nlohmann::json> settings_from_text(const std::string& text) {
+    if (!is_valid_utf8(text)) return std::nullopt;
+    JsonInput parsed = parse_json_input(text);
+    if (parsed.status == JsonInput::Status::invalid) {
+        if (auto repaired = replace_lone_surrogate_escapes(text)) parsed = parse_json_input(*repaired);
+    }
+    if (parsed.status != JsonInput::Status::ok || !parsed.value.is_object()) return std::nullopt;
+    return std::move(parsed.value);
 }
 
 // The file a write to `path` lands in: symbolic links followed, also a dangling one (then the
@@ -111,16 +132,33 @@ std::string format_settings(const nlohmann::json& settings) {
     return indented_json(settings, 2);
 }
 
+std::string unreadable_settings_notice(const fs::path& original, const std::optional<fs::path>& kept) {
+    if (kept) return "設定ファイルを読み込めませんでした。元のファイルは " + path_to_utf8(*kept) + " に残してあります。";
+    return "設定ファイル " + path_to_utf8(original) + " を読み込めませんでした。このファイルには保存しません。";
+}
+
 void load_settings(AppState& state, const fs::path& data_dir) {
     std::error_code ec;
     fs::create_directories(data_dir, ec);
     state.settings_path = data_dir / "settings.json";
     state.settings = nlohmann::json::object();
+    state.settings_file_held = false;
+    state.settings_notice.clear();
+    remove_stale_temporary_files(data_dir, state.settings_path.filename().string());
 
-    const std::optional<std::string> text = read_text(state.settings_path);
-    if (!text || !is_valid_utf8(*text)) return;
-    JsonInput parsed = parse_json_input(*text);
-    if (parsed.status == JsonInput::Status::ok && parsed.value.is_object()) state.settings = std::move(parsed.value);
+    std::string text;
+    const ReadOutcome outcome = read_text(state.settings_path, text);
+    if (outcome == ReadOutcome::missing || outcome == ReadOutcome::not_regular) return;
+    if (outcome == ReadOutcome::read) {
+        if (auto settings = settings_from_text(text)) {
+            state.settings = std::move(*settings);
+            return;
+        }
+    }
+    // The user's file is never lost to the defaults: it goes aside before anything is saved.
+    const std::optional<fs::path> kept = keep_aside(state.settings_path, std::time(nullptr));
+    state.settings_file_held = !kept;
+    state.settings_notice = unreadable_settings_notice(state.settings_path, kept);
 }
 
 nlohmann::json db_get_settings(AppState& state) {
@@ -133,7 +171,7 @@ nlohmann::json db_save_settings(AppState& state, const nlohmann::json& patch) {
     if (patch.is_object()) {
         for (const auto& [name, value] : patch.items()) state.settings[name] = value;
     }
-    write_settings_file(state.settings_path, format_settings(state.settings));
+    if (!state.settings_file_held) write_settings_file(state.settings_path, format_settings(state.settings));
     return state.settings;
 }
 

@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kPicturePolicy =
     "default-src 'none'; style-src 'unsafe-inline'; img-src data:; sandbox";
 
-void delete_string(gpointer data) { delete static_cast<std::string*>(data); }
+void release_bytes(gpointer data) { delete static_cast<std::shared_ptr<const std::string>*>(data); }
 
 void answer_not_found(WebKitURISchemeRequest* request) {
     // The same words for every refusal: the page learns nothing about what lies on the disk.
@@ -22,16 +22,19 @@ void answer_not_found(WebKitURISchemeRequest* request) {
 }
 
 void answer_book_request(WebKitURISchemeRequest* request, gpointer state_ptr) {
-    const auto& state = *static_cast<const AppState*>(state_ptr);
+    auto& state = *static_cast<AppState*>(state_ptr);
     const char* path = webkit_uri_scheme_request_get_path(request);
-    auto picture = read_book_picture(state.shown_folder, path ? path : "");
+    // The query and fragment are not part of the path: every spelling of a file's address
+    // reaches the same file, which the book load reads once.
+    auto picture = state.pictures->read(path ? path : "");
     if (!picture) {
         answer_not_found(request);
         return;
     }
 
-    auto* body = new std::string(std::move(picture->bytes));
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(), delete_string, body);
+    // The bytes stay shared with the book load's kept pictures until the engine is done.
+    auto* body = new std::shared_ptr<const std::string>(std::move(picture->bytes));
+    GBytes* bytes = g_bytes_new_with_free_func((*body)->data(), (*body)->size(), release_bytes, body);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response =
         webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
@@ -48,9 +51,9 @@ void answer_book_request(WebKitURISchemeRequest* request, gpointer state_ptr) {
 
 }  // namespace
 
-void register_book_scheme(WebKitWebContext* context, const AppState& state) {
+void register_book_scheme(WebKitWebContext* context, AppState& state) {
     webkit_web_context_register_uri_scheme(context, kBookScheme, answer_book_request,
-                                           const_cast<AppState*>(&state), nullptr);
+                                           &state, nullptr);
     // Secure like the page's scheme, so that its pictures are not mixed content in the page.
     // Not CORS-enabled: the page may show these pictures but not read their bytes.
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);

@@ -12,6 +12,6 @@ inline constexpr const char* kBookScheme = "korvane-book";
 
 // Registers the scheme on `context`; requests are answered from the folder `state` records as
 // shown, and "not found" before any book was read. `state` must outlive the context.
-void register_book_scheme(WebKitWebContext* context, const AppState& state);
+void register_book_scheme(WebKitWebContext* context, AppState& state);
 
 }  // namespace korvane::gtk

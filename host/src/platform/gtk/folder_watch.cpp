@@ -34,21 +34,63 @@ void FolderWatch::watch(const std::optional<std::filesystem::path>& folder) {
     folder_file_ = g_file_new_for_path(folder->c_str());
     // A folder that cannot be watched (gone, no inotify left) leaves the book without live
     // reload; the menu's reload still works.
-    monitor_ = g_file_monitor_directory(folder_file_, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr);
-    if (!monitor_) return;
+    if (!start_monitor()) {
+        g_clear_object(&folder_file_);
+        return;
+    }
     folder_ = folder;
+}
+
+bool FolderWatch::start_monitor() {
+    monitor_ = g_file_monitor_directory(folder_file_, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr);
+    if (!monitor_) return false;
     g_signal_connect(monitor_, "changed", G_CALLBACK(on_monitor_event), this);
+    return true;
+}
+
+// The folder went away: its monitor has lost it (it followed the folder, or the folder is
+// gone), so the parent folder is watched for the name to come back.
+void FolderWatch::watch_for_return() {
+    if (parent_monitor_) return;
+    GFile* parent = g_file_get_parent(folder_file_);
+    if (!parent) return;
+    parent_monitor_ = g_file_monitor_directory(parent, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr);
+    g_object_unref(parent);
+    if (parent_monitor_) g_signal_connect(parent_monitor_, "changed", G_CALLBACK(on_parent_event), this);
+}
+
+void FolderWatch::on_parent_event(GFileMonitor*, GFile* file, GFile* other, GFileMonitorEvent event,
+                                  gpointer self_ptr) {
+    auto& self = *static_cast<FolderWatch*>(self_ptr);
+    const bool arrived = ((event == G_FILE_MONITOR_EVENT_CREATED || event == G_FILE_MONITOR_EVENT_MOVED_IN) &&
+                          g_file_equal(file, self.folder_file_)) ||
+                         (event == G_FILE_MONITOR_EVENT_RENAMED && other && g_file_equal(other, self.folder_file_));
+    if (!arrived) return;
+    if (g_file_query_file_type(self.folder_file_, G_FILE_QUERY_INFO_NONE, nullptr) != G_FILE_TYPE_DIRECTORY) return;
+    // The folder is back: a fresh monitor on it, the parent's watch ends, and the book is read
+    // again as for any change.
+    if (self.monitor_) {
+        g_signal_handlers_disconnect_by_data(self.monitor_, &self);
+        g_file_monitor_cancel(self.monitor_);
+        g_clear_object(&self.monitor_);
+    }
+    if (!self.start_monitor()) return;
+    self.folder_lost_ = false;
+    g_signal_handlers_disconnect_by_data(self.parent_monitor_, &self);
+    g_file_monitor_cancel(self.parent_monitor_);
+    g_clear_object(&self.parent_monitor_);
+    self.note_change();
 }
 
 void FolderWatch::stop() {
     if (timer_) g_source_remove(timer_);
     timer_ = 0;
     coalescer_.reset();
-    if (monitor_) {
-        g_signal_handlers_disconnect_by_data(monitor_, this);
-        g_file_monitor_cancel(monitor_);
-        g_object_unref(monitor_);
-        monitor_ = nullptr;
+    for (GFileMonitor** monitor : {&monitor_, &parent_monitor_}) {
+        if (!*monitor) continue;
+        g_signal_handlers_disconnect_by_data(*monitor, this);
+        g_file_monitor_cancel(*monitor);
+        g_clear_object(monitor);
     }
     if (folder_file_) g_object_unref(folder_file_);
     folder_file_ = nullptr;
@@ -92,9 +134,16 @@ void FolderWatch::on_monitor_event(GFileMonitor*, GFile* file, GFile* other, GFi
         break;
     }
     if (!counts) return;
-    if (g_file_equal(file, self.folder_file_)) self.folder_lost_ = true;
-    self.coalescer_.note_change(ChangeCoalescer::Clock::now());
-    if (!self.timer_) self.schedule_timer();
+    if (g_file_equal(file, self.folder_file_)) {
+        self.folder_lost_ = true;
+        self.watch_for_return();
+    }
+    self.note_change();
+}
+
+void FolderWatch::note_change() {
+    coalescer_.note_change(ChangeCoalescer::Clock::now());
+    if (!timer_) schedule_timer();
 }
 
 void FolderWatch::schedule_timer() {

@@ -80,7 +80,7 @@ void run_standard(const MenuContext& context, StandardItem item) {
     };
     switch (item) {
     case StandardItem::about: show_about(window); break;
-    case StandardItem::hide:
+    case StandardItem::hide: break;  // not in this platform's menus
     case StandardItem::minimize: gtk_window_iconify(window); break;
     case StandardItem::quit: context.app->request_exit(0); break;
     case StandardItem::close_window: gtk_window_close(window); break;

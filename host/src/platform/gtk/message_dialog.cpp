@@ -1,5 +1,6 @@
 #include "platform/gtk/message_dialog.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,37 @@ void on_response(GtkDialog* dialog, gint response, gpointer data) {
     gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
+// The most the text takes of the screen's height before it scrolls, and a width in characters
+// that keeps the dialog well inside any screen.
+constexpr int kMaxTextHeight = 360;
+constexpr int kTextWidthChars = 60;
+
+// Long words (a version of two thousand digits, a line without spaces) wrap anywhere.
+void wrap_label(GtkWidget* label) {
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), kTextWidthChars);
+}
+
+// The text below the title, in a scrolled area of bounded height, so that long release notes
+// never make the dialog taller than the screen.
+void add_scrolled_text(GtkMessageDialog* dialog, const std::string& text) {
+    GtkWidget* label = gtk_label_new(text.c_str());
+    wrap_label(label);
+    gtk_label_set_width_chars(GTK_LABEL(label), std::min<int>(kTextWidthChars, static_cast<int>(g_utf8_strlen(text.c_str(), -1))));
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_label_set_yalign(GTK_LABEL(label), 0);
+    gtk_label_set_selectable(GTK_LABEL(label), TRUE);
+    gtk_widget_set_can_focus(label, FALSE);
+    GtkWidget* scrolled = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scrolled), GTK_POLICY_NEVER, GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_max_content_height(GTK_SCROLLED_WINDOW(scrolled), kMaxTextHeight);
+    gtk_scrolled_window_set_propagate_natural_height(GTK_SCROLLED_WINDOW(scrolled), TRUE);
+    gtk_container_add(GTK_CONTAINER(scrolled), label);
+    gtk_box_pack_start(GTK_BOX(gtk_message_dialog_get_message_area(dialog)), scrolled, TRUE, TRUE, 0);
+    gtk_widget_show_all(scrolled);
+}
+
 }  // namespace
 
 void show_message(GtkWindow* parent, const MessageRequest& request, MessageAnswered answered) {
@@ -31,8 +63,13 @@ void show_message(GtkWindow* parent, const MessageRequest& request, MessageAnswe
         parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
         request.warning ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s",
         titled ? request.title.c_str() : request.text.c_str());
-    if (titled)
-        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", request.text.c_str());
+    // The dialog's own labels: the title (or the text when untitled).
+    GList* labels = gtk_container_get_children(GTK_CONTAINER(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog))));
+    for (GList* item = labels; item; item = item->next) {
+        if (GTK_IS_LABEL(item->data)) wrap_label(GTK_WIDGET(item->data));
+    }
+    g_list_free(labels);
+    if (titled) add_scrolled_text(GTK_MESSAGE_DIALOG(dialog), request.text);
     gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
 
     auto pending = std::make_unique<PendingMessage>();

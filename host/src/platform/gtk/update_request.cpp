@@ -6,6 +6,7 @@ namespace korvane::gtk {
 namespace {
 
 constexpr gsize kReadChunk = 64 * 1024;
+constexpr int kMaxRedirects = 3;
 
 struct ManifestRequest {
     CallReplyPtr reply;
@@ -16,7 +17,9 @@ struct ManifestRequest {
     std::string body;
     guint status = 0;
     guint timer = 0;
-    bool timed_out = false;
+    int redirects = 0;
+    // The deadline answered the page already; what is still pending only cleans up.
+    bool answered = false;
 
     explicit ManifestRequest(CallReplyPtr answer) : reply(std::move(answer)) {}
     ManifestRequest(const ManifestRequest&) = delete;
@@ -35,18 +38,18 @@ struct ManifestRequest {
     }
 };
 
-// Answers and ends the request. Called only where no read or send of it is pending.
+// Answers (unless the deadline did) and ends the request. Called only where no read or send
+// of it is pending.
 void finish(ManifestRequest* request, const nlohmann::json& answer) {
-    request->reply->value(answer);
+    if (!request->answered) request->reply->value(answer);
     delete request;
 }
 
 void fail(ManifestRequest* request, GError* error) {
-    if (request->timed_out)
-        finish(request, {{"failure", "timeout"}});
-    else
-        finish(request, {{"failure", "network"}, {"message", error ? error->message : "request failed"}});
+    finish(request, {{"failure", "network"}, {"message", error ? error->message : "request failed"}});
 }
+
+void send(ManifestRequest* request);
 
 void read_next(ManifestRequest* request);
 
@@ -73,6 +76,31 @@ void read_next(ManifestRequest* request) {
                                     request->cancellable, on_read, request);
 }
 
+// For a redirect to an http or https address, within kMaxRedirects: sends the request there and
+// answers true. Other redirects are answered as their status.
+bool follow_redirect(ManifestRequest* request) {
+    const guint status = request->status;
+    const bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    if (!redirect || request->redirects >= kMaxRedirects) return false;
+    const char* location =
+        soup_message_headers_get_one(soup_message_get_response_headers(request->message), "Location");
+    if (!location) return false;
+    GUri* target = g_uri_parse_relative(soup_message_get_uri(request->message), location, static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr);
+    if (!target) return false;
+    const std::string scheme = g_uri_get_scheme(target);
+    const bool web = scheme == "http" || scheme == "https";
+    if (web) {
+        ++request->redirects;
+        g_input_stream_close(request->body_stream, nullptr, nullptr);
+        g_clear_object(&request->body_stream);
+        g_object_unref(request->message);
+        request->message = soup_message_new_from_uri(SOUP_METHOD_GET, target);
+        send(request);
+    }
+    g_uri_unref(target);
+    return web;
+}
+
 void on_sent(GObject* session, GAsyncResult* result, gpointer data) {
     auto* request = static_cast<ManifestRequest*>(data);
     GError* error = nullptr;
@@ -83,18 +111,30 @@ void on_sent(GObject* session, GAsyncResult* result, gpointer data) {
         return;
     }
     request->status = soup_message_get_status(request->message);
+    if (follow_redirect(request)) return;
     // The page needs no body of a failed answer.
     if (request->status < 200 || request->status > 299) return finish(request, {{"status", request->status}});
     read_next(request);
 }
 
+// One deadline for the whole exchange, redirects and interim answers (a server repeating
+// "100 Continue") included: the page is answered now, whatever the library still does, and
+// the pending send or read ends with "cancelled" and only cleans up.
 gboolean on_timeout(gpointer data) {
     auto* request = static_cast<ManifestRequest*>(data);
     request->timer = 0;
-    request->timed_out = true;
-    // The pending send or read ends with "cancelled", and its callback answers.
+    request->reply->value({{"failure", "timeout"}});
+    request->answered = true;
     g_cancellable_cancel(request->cancellable);
+    soup_session_abort(request->session);
     return G_SOURCE_REMOVE;
+}
+
+void send(ManifestRequest* request) {
+    // Redirects are followed here, so that each target is checked and counted.
+    soup_message_add_flags(request->message, SOUP_MESSAGE_NO_REDIRECT);
+    soup_session_send_async(request->session, request->message, G_PRIORITY_DEFAULT,
+                            request->cancellable, on_sent, request);
 }
 
 }  // namespace
@@ -105,11 +145,8 @@ void fetch_update_manifest(const std::string& url, CallReplyPtr reply) {
     if (!request->message) {
         return finish(request, {{"failure", "network"}, {"message", "invalid address: " + url}});
     }
-    // A redirect is answered as its status, not followed: requests go to the update address only.
-    soup_message_add_flags(request->message, SOUP_MESSAGE_NO_REDIRECT);
     request->timer = g_timeout_add_seconds(kTimeoutSeconds, on_timeout, request);
-    soup_session_send_async(request->session, request->message, G_PRIORITY_DEFAULT,
-                            request->cancellable, on_sent, request);
+    send(request);
 }
 
 }  // namespace korvane::gtk
