@@ -434,6 +434,30 @@ describe('sanitising', () => {
     expect(doc.querySelector('pre.mermaid')?.getAttribute('data-kv-mermaid')).toBe('1');
   });
 
+  it.each([
+    ['a colour input', '<input type="color" value="#ff0000">', ''],
+    ['a text input with no type', '<input value="x" name="q">', ''],
+    ['an image input', '<input type="image" src="https://e.com/a.png">', ''],
+    ['a hidden input', '<input type="HIDDEN" value="x">', ''],
+    ['a select keeps its options as text', '<select><option>one</option><optgroup label="g"><option>two</option></optgroup></select>', 'onetwo'],
+    ['a text area keeps its text', '<textarea>note</textarea>', 'note'],
+    ['a button keeps its label', '<button type="submit" formaction="https://e.com">send</button>', 'send'],
+    ['a form keeps its content', '<form action="https://e.com" method="post"><p>inside</p></form>', 'inside'],
+    ['a data list', '<datalist id="d"><option value="v">v</option></datalist>', 'v'],
+  ])('removes a form control from raw HTML: %s', (_name, html, text) => {
+    const doc = dom(body(`<p>before</p>\n${html}\n<p>after</p>`));
+    expect(doc.querySelector('input, select, option, optgroup, textarea, button, form, datalist')).toBeNull();
+    expect(doc.textContent!.replace(/\s/g, '')).toBe(`before${text}after`);
+  });
+
+  it.each([
+    ['a task list', '- [x] done\n- [ ] todo\n\n<b>raw</b>', [true, false]],
+    ['a check box written as HTML', '<input type="checkbox" checked> <input type="Checkbox">', [true, false]],
+  ])('keeps check boxes, disabled: %s', (_name, source, checked) => {
+    const boxes = Array.from(dom(body(source)).querySelectorAll('input'));
+    expect(boxes.map((b) => [b.type, b.checked, b.disabled])).toEqual(checked.map((c) => ['checkbox', c, true]));
+  });
+
   // (happy-dom's parser mangles text before "-->", hence the plain line in the fixture)
   it('lets a raw <pre class="mermaid"> through as a placeholder', () => {
     expect(body('<pre class="mermaid">graph LR; a---b</pre>')).toBe('<pre class="mermaid">graph LR; a---b</pre>');
