@@ -128,3 +128,11 @@ export async function rerenderDiagrams(container?: HTMLElement | null, darkMode 
   }
   await renderDiagrams(container, darkMode);
 }
+
+/** Paper is white: while the page is dark, draws the book's diagrams in the light theme for
+ *  printing. Answers what draws them dark again once printing is done. */
+export async function diagramsForPaper(container: HTMLElement | null, darkMode: boolean): Promise<() => void> {
+  if (!container || !darkMode || !container.querySelector('.kv-mermaid-wrap')) return () => {};
+  await rerenderDiagrams(container, false);
+  return () => void rerenderDiagrams(container, true);
+}
