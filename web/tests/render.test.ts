@@ -176,7 +176,19 @@ describe('renderFile', () => {
     ],
     [
       '<http://example.com>',
-      '<a href="http://example.com" class="kv-link kv-link-external" data-external="1" target="_blank" rel="noreferrer noopener">http://example.com</a>',
+      '<a href="http://example.com" class="kv-link kv-link-external kv-link-bare" data-external="1" target="_blank" rel="noreferrer noopener">http://example.com</a>',
+    ],
+    [
+      'https://example.com/a',
+      '<a href="https://example.com/a" class="kv-link kv-link-external kv-link-bare" data-external="1" target="_blank" rel="noreferrer noopener">https://example.com/a</a>',
+    ],
+    [
+      '[https://example.com](https://example.com)',
+      '<a href="https://example.com" class="kv-link kv-link-external kv-link-bare" data-external="1" target="_blank" rel="noreferrer noopener">https://example.com</a>',
+    ],
+    [
+      'www.example.com',
+      '<a href="http://www.example.com" class="kv-link kv-link-external" data-external="1" target="_blank" rel="noreferrer noopener">www.example.com</a>',
     ],
     ['[mail](mailto:a@example.com)', '<a href="mailto:a@example.com" class="kv-link">mail</a>'],
     ['[next](other.md)', '<a href="other.md" class="kv-link">next</a>'],
@@ -191,6 +203,12 @@ describe('renderFile', () => {
     const html = body('# See [site](https://example.com)\n\n| l |\n|---|\n| [x](#y) |');
     expect(html).toContain('#</a>See <a href="https://example.com">site</a></h1>');
     expect(html).toContain('<td align="left"><a href="#y">x</a></td>');
+  });
+
+  it('marks a bare web address in headings and table cells, and no other link', () => {
+    const html = body('# See https://a.example/ and [b](https://b.example/)\n\n| l |\n|---|\n| <https://c.example/> [#d](#d) |');
+    expect(html).toContain('See <a class="kv-link-bare" href="https://a.example/">https://a.example/</a> and <a href="https://b.example/">b</a></h1>');
+    expect(html).toContain('<td align="left"><a class="kv-link-bare" href="https://c.example/">https://c.example/</a> <a href="#d">#d</a></td>');
   });
 
   it('writes tables with alignment, defaulting to left, and a body that is always there', () => {
