@@ -84,7 +84,7 @@ purifier.addHook('beforeSanitizeAttributes', (node) => {
 });
 
 purifier.addHook('uponSanitizeElement', (node, data) => {
-  if (data.tagName === 'input' && (node as Element).getAttribute('type')?.toLowerCase() !== 'checkbox') node.remove();
+  if (data.tagName === 'input' && (node as Element).getAttribute('type')?.toLowerCase() !== 'checkbox') (node as Element).remove();
 });
 
 purifier.addHook('afterSanitizeAttributes', (node) => {
