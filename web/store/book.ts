@@ -225,10 +225,10 @@ export async function restoreLastFolder(): Promise<void> {
 
 /** The web view's print dialog, with every code block highlighted first and the diagrams drawn
  *  for white paper; the print styles decide what goes on paper (and lay out every section). The
- *  web view prints before window.print() returns. */
+ *  page may print after window.print() returns, so the diagrams turn back once printing is over. */
 export async function printBook(): Promise<void> {
   finishDetection();
   const restoreDiagrams = await diagramsForPaper(document.querySelector<HTMLElement>('.kv-book'), store.settings.darkMode);
+  window.addEventListener('afterprint', restoreDiagrams, { once: true });
   window.print();
-  restoreDiagrams();
 }
