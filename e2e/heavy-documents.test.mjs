@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { startDisplay } from './lib/display.mjs';
 import { makeProfile } from './lib/profile.mjs';
 import { launchKorvane } from './lib/korvane.mjs';
-import { makeFolder } from './lib/fixtures.mjs';
+import { makeFolder, STALLING_DOCUMENTS } from './lib/fixtures.mjs';
 
 let display;
 before(async () => { display = await startDisplay(); });
@@ -56,7 +56,7 @@ describe('a book of heavy documents', () => {
     const shown = await book.app.script(`return [...document.querySelectorAll('.kv-book section.kv-file')].map((s) => ({
       plain: !!s.querySelector('pre.kv-plain-text'), headings: s.querySelectorAll('.kv-heading').length,
       text: s.textContent.length }))`);
-    assert.deepEqual(shown.map((s) => s.headings), [1, 0, shown[2].headings, 20000, 1]);
+    assert.deepEqual(shown.map((s) => s.headings), [1, 0, 0, 20000, 1]);
     assert.equal(shown[0].plain, false);
     assert.equal(shown[4].plain, false);
     // The stars file is either rendered or given up and shown as its text; either way all of it.
@@ -70,8 +70,10 @@ describe('a book of heavy documents', () => {
       plainFiles: [...document.querySelectorAll('section.kv-file')].filter((s) => s.querySelector('pre.kv-plain-text'))
         .map((s) => s.querySelector('.kv-file-anchor').id),
       notices: [...document.querySelectorAll('.kv-banner-warn')].map((b) => b.textContent.trim()) }`);
-    assert.equal(notices.length, plainFiles.length);
-    for (const notice of notices) assert.match(notice, /^「\d-\w+\.md」は Markdown として表示できないため、テキストのまま表示しました$/);
+    // Lists nested 100,000 deep overflow the parser wherever it runs: that file is always given up.
+    assert.ok(plainFiles.includes('3-nested--__file__'), `the nested file is shown as text (${plainFiles})`);
+    const named = notices.map((notice) => /^「(\d-\w+)\.md」は Markdown として表示できないため、テキストのまま表示しました$/.exec(notice)?.[1]);
+    assert.deepEqual(named.sort(), plainFiles.map((id) => id.slice(0, -'--__file__'.length)).sort());
   });
 });
 
@@ -98,6 +100,51 @@ describe('a book of short documents that are slow to parse', () => {
     assert.ok(shown[2].text.includes('item'), 'the nested list shows its item');
     assert.ok(shown[3].text.includes('quote'), 'the nested quotes show their text');
     assert.equal(notices.length, shown.filter((s) => s.plain).length);
+  });
+});
+
+// Short files of shapes that held the page for about two seconds each (a book of 150 of them for
+// minutes) when parsed on its thread; ordinary files of the same book stay there.
+describe('short documents shaped to stall the parser', () => {
+  let profile;
+  let app;
+  let folder;
+  before(async () => {
+    profile = makeProfile();
+    folder = makeFolder(profile.root, 'stalling', {
+      '1-before.md': '# 前の章\n\n- 一\n  - 二\n    - 三\n\n~~消した~~ 言葉。\n',
+      '2-tildes.md': STALLING_DOCUMENTS['tildes-64kib'],
+      '3-tab-stairs.md': STALLING_DOCUMENTS['tab-stairs'],
+      '4-ordinals.md': STALLING_DOCUMENTS['nested-ordinals'],
+      '5-after.md': '# 後の章\n\n- 一\n\t- タブで字下げした二\n',
+    });
+    app = await launchKorvane(display, profile, { env: { KORVANE_FOLDER_PICK: folder } });
+    await app.waitPage();
+    await app.waitScript("return !!document.querySelector('.kv-book-empty')", 'the empty book view');
+  });
+  after(async () => {
+    await app?.stop();
+    profile?.remove();
+  });
+
+  it('parses them in render workers, the ordinary files on the page, and shows every file', async () => {
+    // Each render task handed to a worker, by the slug of its file.
+    await app.script(`window.__renderTasks = [];
+      const post = Worker.prototype.postMessage;
+      Worker.prototype.postMessage = function (message, ...rest) {
+        if (message && message.kind === 'render') window.__renderTasks.push(message.slug);
+        return post.call(this, message, ...rest);
+      };
+      window.__korvaneHostEvent('menu:open-folder', null);`);
+    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 5", 'the book',
+      { timeout: 120000 });
+    const { tasks, shown } = await app.script(`return {
+      tasks: window.__renderTasks,
+      shown: [...document.querySelectorAll('.kv-book section.kv-file')].map((s) => ({
+        plain: !!s.querySelector('pre.kv-plain-text'), headings: s.querySelectorAll('.kv-heading').length,
+        items: s.querySelectorAll('li').length })) }`);
+    assert.deepEqual([...tasks].sort(), ['2-tildes', '3-tab-stairs', '4-ordinals']);
+    assert.deepEqual([shown[0], shown[4]], [{ plain: false, headings: 1, items: 3 }, { plain: false, headings: 1, items: 2 }]);
   });
 });
 

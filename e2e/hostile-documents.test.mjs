@@ -172,6 +172,74 @@ describe('a book of hostile documents', () => {
   });
 });
 
+/** Diagrams whose own config carries style rules that read the page and ask the server. */
+function diagramBook(base) {
+  const reader = (name) =>
+    `span:is(:root:has(.kv-header-folder[title*="/"]) *), :where(html:has(.kv-sidebar)) rect { background-image: url(${base}/${name}.png) }`;
+  const graph = 'graph TD\n  A[始め] --> B[終わり]';
+  return {
+    'diagrams.md': `# 図
+
+\`\`\`mermaid
+%%{init: ${JSON.stringify({ themeCSS: reader('init-themecss') })}}%%
+${graph}
+\`\`\`
+
+\`\`\`mermaid
+---
+config:
+  themeCSS: '${reader('front-matter-themecss')}'
+---
+${graph}
+\`\`\`
+
+\`\`\`mermaid
+%%{init: ${JSON.stringify({ themeCSS: `@scope (html:has(.kv-sidebar)) { span { background-image: url(${base}/scope.png) } }` })}}%%
+${graph}
+\`\`\`
+
+\`\`\`mermaid
+%%{init: ${JSON.stringify({ fontFamily: `x} ${reader('font-family')} :root{--y: z` })}}%%
+${graph}
+\`\`\`
+
+<img class="control" src="${base}/control.png" alt="">
+`,
+  };
+}
+
+describe('diagrams whose config carries style rules', () => {
+  let server;
+  let profile;
+  let app;
+  before(async () => {
+    server = await startRecordingServer();
+    profile = makeProfile();
+    const folder = makeFolder(profile.root, 'diagrams', diagramBook(server.base));
+    profile.writeSettings(restore(folder));
+    app = await launchKorvane(display, profile);
+    await app.waitPage();
+  });
+  after(async () => {
+    await app?.stop();
+    profile?.remove();
+    await new Promise((resolve) => server?.close(resolve));
+  });
+
+  it('draws every diagram, and the server hears of the picture only', async () => {
+    await app.waitScript("return document.querySelectorAll('.kv-book .kv-mermaid-wrap svg').length === 4", 'the four diagrams',
+      { timeout: 60000 });
+    await waitFor(() => server.requests.includes('/control.png'), { what: 'the picture to be asked for' });
+    // Style sheets apply on the next frames; give a request from them time to arrive.
+    await app.driver.executeAsyncScript(`const done = arguments[0];
+      requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 500)));`);
+    await app.screenshot('hostile-diagrams');
+    assert.deepEqual(server.requests, ['/control.png']);
+    const labels = await app.script("return [...document.querySelectorAll('.kv-book .kv-mermaid-wrap')].map((w) => w.textContent.includes('終わり'))");
+    assert.deepEqual(labels, [true, true, true, true]);
+  });
+});
+
 describe('the sidebar of a long book', () => {
   let profile;
   let app;

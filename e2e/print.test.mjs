@@ -11,7 +11,8 @@ import { launchKorvane } from './lib/korvane.mjs';
 import { startDesktop } from './lib/desktop.mjs';
 import { chapters, makeFolder } from './lib/fixtures.mjs';
 import { waitFor } from './lib/poll.mjs';
-import { PT_PER_MM, flatText, inkBox, pageBrightness, pageCount, pageTexts, pageWords, waitForPdf } from './lib/pdf.mjs';
+import { PT_PER_MM, colourPixels, flatText, inkBox, pageBrightness, pageCount, pageTexts, pageWords, waitForPdf } from './lib/pdf.mjs';
+import { run } from './lib/processes.mjs';
 
 const A4 = { width: 210 * PT_PER_MM, height: 297 * PT_PER_MM };
 const MARGIN = { top: 14 * PT_PER_MM, bottom: 14 * PT_PER_MM, left: 16 * PT_PER_MM, right: 16 * PT_PER_MM };
@@ -157,6 +158,67 @@ describe('printing a long book', () => {
     const missing = Array.from({ length: 30 }, (_, i) => i + 1)
       .filter((n) => !text.includes(flatText(`第${n}章の節3、段落20。`)));
     assert.deepEqual(missing, [], 'the last paragraph of every file is printed');
+  });
+});
+
+// Dark mode, a code font and the font dialog open when printing starts: paper gets the book alone,
+// its diagram in the light theme, its code in the chosen font and each link's address once.
+describe('printing a dark book while a dialog is open', () => {
+  const CODE_FONT = 'DejaVu Serif';
+  let profile;
+  let app;
+  let pdf;
+  before(async () => {
+    profile = makeProfile();
+    ({ app, pdf } = await showForPrinting(profile, 'dark', {
+      'book.md': [
+        '# 見出し [仕様](https://spec.example/heading)', '',
+        '```js', 'const codeFontMark = 1;', '```', '',
+        '```mermaid', 'graph TD', '  A[始め] --> B[終わり]', '```', '',
+        'https://bare.example/page', '',
+        '[名前付き](https://named.example/page)', '',
+        '| 列 |', '|---|', '| [表のリンク](https://cell.example/page) |', '',
+      ].join('\n'),
+    }, { darkMode: true, codeFontFamily: CODE_FONT }));
+    await app.waitScript("return !!document.querySelector('.kv-book .kv-mermaid-wrap svg')", 'the diagram');
+    await app.driver.findElement({ css: '.kv-dd-trigger' }).click();
+    await app.driver.findElement({ xpath: "//button[contains(@class,'kv-menu-item') and contains(., 'フォント設定')]" }).click();
+    await app.waitScript("return !!document.querySelector('.kv-modal')", 'the font dialog');
+    await app.script("window.__korvaneHostEvent('menu:print', null)");
+    await waitForPdf(pdf);
+  });
+  after(async () => {
+    await app?.stop();
+    profile?.remove();
+  });
+
+  it('prints the book alone, not the dialog nor its backdrop', async () => {
+    const texts = await pageTexts(pdf);
+    assert.equal(texts.length, 1, `one page (${texts.map(flatText).join(' / ')})`);
+    assert.ok(!flatText(texts[0]).includes('フォント設定'), 'the dialog is not printed');
+    assert.ok(flatText(texts[0]).includes('codeFontMark'), 'the book is printed');
+  });
+
+  it('prints each external address once, in headings and table cells too', async () => {
+    const text = flatText((await pageTexts(pdf)).join(''));
+    const count = (address) => text.split(address).length - 1;
+    assert.deepEqual(
+      ['https://bare.example/page', 'https://named.example/page', 'https://spec.example/heading', 'https://cell.example/page'].map(count),
+      [1, 1, 1, 1]);
+  });
+
+  it('sets code blocks in the code font, on screen and on paper', async () => {
+    const family = await app.script("return getComputedStyle(document.querySelector('.kv-book pre.kv-pre code')).fontFamily");
+    assert.ok(family.startsWith(`"${CODE_FONT}"`), `the code block's font: ${family}`);
+    const fonts = await run('pdffonts', [pdf]);
+    assert.match(fonts, /DejaVuSerif/, fonts);
+  });
+
+  it('prints the diagram in the light theme and draws it dark again on screen', async () => {
+    // The light theme fills its boxes lavender; the dark one never uses it.
+    assert.ok(await colourPixels(pdf, 1, [0xec, 0xec, 0xff], { tolerance: 6 }) > 100, 'the diagram is printed light');
+    await app.waitScript(`const svg = document.querySelector('.kv-book .kv-mermaid-wrap svg');
+      return !!svg && !svg.outerHTML.toLowerCase().includes('#ececff')`, 'the diagram drawn dark again');
   });
 });
 

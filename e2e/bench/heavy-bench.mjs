@@ -17,7 +17,7 @@
 import { startDisplay } from '../lib/display.mjs';
 import { makeProfile } from '../lib/profile.mjs';
 import { close, framesUntil, launched, whenShown } from './window-runs.mjs';
-import { makeFolder } from '../lib/fixtures.mjs';
+import { makeFolder, STALLING_DOCUMENTS } from '../lib/fixtures.mjs';
 
 const MIB = 1024 * 1024;
 
@@ -31,6 +31,7 @@ export const HEAVY_CASES = {
   'nested-quotes': `${'> '.repeat(10_000)}quote\n`,
   'same-headings': '# a\n'.repeat(20_000),
   'distinct-headings': Array.from({ length: 20_000 }, (_, i) => `# heading ${i}\n`).join(''),
+  ...STALLING_DOCUMENTS,
 };
 
 

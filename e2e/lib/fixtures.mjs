@@ -35,3 +35,14 @@ export function chapters(count, { paragraphs = 6 } = {}) {
   }
   return files;
 }
+
+/** Short documents shaped to hold the Markdown parser for seconds (about two each when parsed on
+ *  the page's thread), by case name. */
+export const STALLING_DOCUMENTS = {
+  // Strike-through openers with no closer.
+  'tildes-64kib': '~a'.repeat(32_000),
+  // 250 list lines, each one tab deeper than the last.
+  'tab-stairs': Array.from({ length: 250 }, (_, i) => `${'\t'.repeat(i)}- item`).join('\n'),
+  // 200 lines, each 85 ordered lists deep.
+  'nested-ordinals': Array.from({ length: 200 }, () => `${'1. '.repeat(85)}x`).join('\n'),
+};

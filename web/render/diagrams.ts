@@ -14,8 +14,26 @@ let library: DiagramLibrary | null = null;
 // Page-wide, never reset: element ids stay unique across books, passes and theme switches.
 let counter = 0;
 
-const DARK_OPTIONS: MermaidConfig = {
+// Keys a diagram's own front matter or init directive may not set: the library turns them into the
+// diagram's style sheet, and a selector there can read the whole page and send what it finds to a
+// server in a picture address. The library drops these keys at every depth of a document's config;
+// the first six are its own defaults. A document's diagram keeps the page's fonts and colours.
+const SECURE_KEYS = [
+  'secure',
+  'securityLevel',
+  'startOnLoad',
+  'maxTextSize',
+  'suppressErrorRendering',
+  'maxEdges',
+  'themeCSS',
+  'themeVariables',
+  'fontFamily',
+  'altFontFamily',
+];
+
+export const DARK_OPTIONS: MermaidConfig = {
   startOnLoad: false,
+  secure: SECURE_KEYS,
   theme: 'dark',
   securityLevel: 'strict',
   fontFamily: 'inherit',
@@ -31,8 +49,9 @@ const DARK_OPTIONS: MermaidConfig = {
   },
 };
 
-const LIGHT_OPTIONS: MermaidConfig = {
+export const LIGHT_OPTIONS: MermaidConfig = {
   startOnLoad: false,
+  secure: SECURE_KEYS,
   theme: 'default',
   securityLevel: 'strict',
   fontFamily: 'inherit',
@@ -108,4 +127,12 @@ export async function rerenderDiagrams(container?: HTMLElement | null, darkMode 
     wrap.replaceWith(pre);
   }
   await renderDiagrams(container, darkMode);
+}
+
+/** Paper is white: while the page is dark, draws the book's diagrams in the light theme for
+ *  printing. Answers what draws them dark again once printing is done. */
+export async function diagramsForPaper(container: HTMLElement | null, darkMode: boolean): Promise<() => void> {
+  if (!container || !darkMode || !container.querySelector('.kv-mermaid-wrap')) return () => {};
+  await rerenderDiagrams(container, false);
+  return () => void rerenderDiagrams(container, true);
 }

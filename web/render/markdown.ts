@@ -1,7 +1,7 @@
 // Markdown to HTML for one file: marked with four replaced rules (headings, code, links, tables).
 // Inline content of headings, table cells and link labels goes through marked's stock inline
 // parser, so links there are plain anchors; links in running text get the kv-link classes.
-import { Marked, Parser, setOptions, type Tokens, type Token } from 'marked';
+import { Marked, Parser, Renderer, marked, setOptions, type Tokens, type Token } from 'marked';
 import { anchorMarkedRules, fastTokenizer } from './marked-fast-paths';
 import { isWebAddress } from '../shared/webAddress';
 import { headingText } from './heading-text';
@@ -17,6 +17,21 @@ const MARKED_OPTIONS = { gfm: true, breaks: false } as const;
 // The global options are what the stock inline parser uses.
 setOptions(MARKED_OPTIONS);
 anchorMarkedRules();
+
+/** A web link whose text is its own address (an autolink, or [x](x)): print writes the address
+ *  once, as its text, rather than again after it. */
+const BARE_LINK_CLASS = 'kv-link-bare';
+const isBareWebLink = (token: Tokens.Link) => isWebAddress(token.href ?? '') && token.text === token.href;
+
+// Links in headings and table cells stay the stock parser's plain anchors; bare ones get the mark.
+marked.use({
+  renderer: {
+    link(this: Renderer, token: Tokens.Link): string {
+      const html = Renderer.prototype.link.call(this, token);
+      return isBareWebLink(token) ? html.replace(/^<a /, `<a class="${BARE_LINK_CLASS}" `) : html;
+    },
+  },
+});
 
 /** When code blocks without a known fence word are highlighted: "later" writes their text
  *  escaped and marked, for the pass after the book is shown (detection tries every language and
@@ -84,7 +99,8 @@ function link(token: Tokens.Link): string {
   let attrs: string;
   if (href.startsWith('#')) attrs = 'class="kv-link kv-link-anchor"';
   else if (isWebAddress(href)) {
-    attrs = 'class="kv-link kv-link-external" data-external="1" target="_blank" rel="noreferrer noopener"';
+    const bare = isBareWebLink(token) ? ` ${BARE_LINK_CLASS}` : '';
+    attrs = `class="kv-link kv-link-external${bare}" data-external="1" target="_blank" rel="noreferrer noopener"`;
   } else attrs = 'class="kv-link"';
   // Autolinks carry their text literally; everything else is inline markup.
   const label = token.autolink ? escapeHtml(token.text) : inline(token.tokens);

@@ -5,6 +5,9 @@
 //   dialogs), and selectors alone can read the page (":has(...)" with a background address).
 //   What style attributes can do is confined by the book view's stylesheet instead.
 // * Popovers are removed: a shown popover sits in the top layer, above everything.
+// * Form controls are removed: a document is read, not filled in, and some controls open windows
+//   of their own (a colour input opens the system's colour chooser). Check boxes stay, disabled,
+//   as the renderer writes task lists; their labels and a select's options stay as text.
 // * Ids and names from the document's HTML move under "user-content-", and so do the references
 //   to them inside the document (label targets, SVG gradients and the like). The renderer's own
 //   ids never begin that way, so a document cannot claim one; the book view still finds
@@ -17,7 +20,7 @@ import { DOCUMENT_ID_PREFIX } from './slug';
 const CONFIG = {
   // The renderer's own attributes that DOMPurify's defaults would drop.
   ADD_ATTR: ['target', 'rel', 'data-external', 'data-kv-mermaid'],
-  FORBID_TAGS: ['style'],
+  FORBID_TAGS: ['style', 'button', 'select', 'option', 'optgroup', 'datalist', 'textarea', 'form', 'keygen'],
   FORBID_ATTR: ['popover', 'popovertarget', 'popovertargetaction'],
 };
 
@@ -78,6 +81,14 @@ purifier.addHook('beforeSanitizeAttributes', (node) => {
   const own = el.getAttribute(OWN_ID_ATTR) === ownIdMark();
   el.removeAttribute(OWN_ID_ATTR);
   if (!own) moveDocumentIds(el);
+});
+
+purifier.addHook('uponSanitizeElement', (node, data) => {
+  if (data.tagName === 'input' && (node as Element).getAttribute('type')?.toLowerCase() !== 'checkbox') (node as Element).remove();
+});
+
+purifier.addHook('afterSanitizeAttributes', (node) => {
+  if (node.nodeType === 1 && (node as Element).localName === 'input') (node as Element).setAttribute('disabled', '');
 });
 
 export function sanitizeDocument(html: string): string {

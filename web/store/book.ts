@@ -3,6 +3,7 @@
 // the client, show the failure or check the host's record, render it and make it the shown book.
 import { renderFiles, type RenderedFile } from '../render';
 import { finishDetection } from '../render/detection-pass';
+import { diagramsForPaper } from '../render/diagrams';
 import { currentApi, type LoadResult } from './api';
 import type { BookRecord } from './bookRecord';
 import type { OpenRequest } from './hostContract';
@@ -229,9 +230,12 @@ export async function restoreLastFolder(): Promise<void> {
   });
 }
 
-/** The web view's print dialog, with every code block highlighted first; the print styles decide
- *  what goes on paper (and lay out every section). */
-export function printBook(): void {
+/** The web view's print dialog, with every code block highlighted first and the diagrams drawn
+ *  for white paper; the print styles decide what goes on paper (and lay out every section). The
+ *  page may print after window.print() returns, so the diagrams turn back once printing is over. */
+export async function printBook(): Promise<void> {
   finishDetection();
+  const restoreDiagrams = await diagramsForPaper(document.querySelector<HTMLElement>('.kv-book'), store.settings.darkMode);
+  window.addEventListener('afterprint', restoreDiagrams, { once: true });
   window.print();
 }

@@ -381,7 +381,8 @@ describe('header and actions', () => {
     Object.defineProperty(window, 'print', { value: print, configurable: true, writable: true });
     const w = await start();
     api.fire('menu:print');
-    expect(print).toHaveBeenCalledTimes(1);
+    // Printing waits for the diagrams to be drawn for paper, if any, so it starts a moment later.
+    await vi.waitFor(() => expect(print).toHaveBeenCalledTimes(1));
     await w.get('.kv-dd-trigger').trigger('click');
     const item = w.findAll('.kv-menu-item').find((el) => el.text().includes('フォント設定'))!;
     await item.trigger('click');

@@ -66,12 +66,12 @@ describe('the detection pass', () => {
 });
 
 describe('printing', () => {
-  it('highlights every waiting block before the print dialog opens', () => {
+  it('highlights every waiting block before the print dialog opens', async () => {
     const article = shown(book);
     void startDetection(article, workers);
     const printed: string[] = [];
     vi.stubGlobal('print', () => printed.push(article.innerHTML));
-    printBook();
+    await printBook();
     vi.unstubAllGlobals();
     expect(printed).toEqual([normalised(detectedWhileParsing(book))]);
   });

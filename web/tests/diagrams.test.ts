@@ -189,3 +189,21 @@ describe('rerenderDiagrams', () => {
     expect(el.innerHTML).toBe('<pre class="mermaid kv-mermaid">graph TD; a&lt;b</pre>');
   });
 });
+
+describe('diagramsForPaper', () => {
+  it.each([
+    [true, ['dark', 'default', 'dark']],
+    [false, ['default']],
+  ])('draws the diagrams light for paper and back in the page mode afterwards (dark %s)', async (dark, themes) => {
+    const { renderDiagrams, diagramsForPaper } = await fresh();
+    const el = book(placeholder('graph TD'));
+    await renderDiagrams(el, dark);
+    const restore = await diagramsForPaper(el, dark);
+    const onPaper = lib.initialize.mock.calls.at(-1)![0].theme;
+    expect(el.querySelectorAll('.kv-mermaid-wrap')).toHaveLength(1);
+    restore();
+    await vi.waitFor(() => expect(lib.initialize.mock.calls.map(([o]) => o.theme)).toEqual(themes));
+    expect(onPaper).toBe('default');
+    expect(el.querySelectorAll('.kv-mermaid-wrap')).toHaveLength(1);
+  });
+});

@@ -176,7 +176,19 @@ describe('renderFile', () => {
     ],
     [
       '<http://example.com>',
-      '<a href="http://example.com" class="kv-link kv-link-external" data-external="1" target="_blank" rel="noreferrer noopener">http://example.com</a>',
+      '<a href="http://example.com" class="kv-link kv-link-external kv-link-bare" data-external="1" target="_blank" rel="noreferrer noopener">http://example.com</a>',
+    ],
+    [
+      'https://example.com/a',
+      '<a href="https://example.com/a" class="kv-link kv-link-external kv-link-bare" data-external="1" target="_blank" rel="noreferrer noopener">https://example.com/a</a>',
+    ],
+    [
+      '[https://example.com](https://example.com)',
+      '<a href="https://example.com" class="kv-link kv-link-external kv-link-bare" data-external="1" target="_blank" rel="noreferrer noopener">https://example.com</a>',
+    ],
+    [
+      'www.example.com',
+      '<a href="http://www.example.com" class="kv-link kv-link-external" data-external="1" target="_blank" rel="noreferrer noopener">www.example.com</a>',
     ],
     ['[mail](mailto:a@example.com)', '<a href="mailto:a@example.com" class="kv-link">mail</a>'],
     ['[next](other.md)', '<a href="other.md" class="kv-link">next</a>'],
@@ -191,6 +203,12 @@ describe('renderFile', () => {
     const html = body('# See [site](https://example.com)\n\n| l |\n|---|\n| [x](#y) |');
     expect(html).toContain('#</a>See <a href="https://example.com">site</a></h1>');
     expect(html).toContain('<td align="left"><a href="#y">x</a></td>');
+  });
+
+  it('marks a bare web address in headings and table cells, and no other link', () => {
+    const html = body('# See https://a.example/ and [b](https://b.example/)\n\n| l |\n|---|\n| <https://c.example/> [#d](#d) |');
+    expect(html).toContain('See <a class="kv-link-bare" href="https://a.example/">https://a.example/</a> and <a href="https://b.example/">b</a></h1>');
+    expect(html).toContain('<td align="left"><a class="kv-link-bare" href="https://c.example/">https://c.example/</a> <a href="#d">#d</a></td>');
   });
 
   it('writes tables with alignment, defaulting to left, and a body that is always there', () => {
@@ -432,6 +450,30 @@ describe('sanitising', () => {
     ]);
     expect(doc.querySelector('.kv-anchor')?.getAttribute('aria-hidden')).toBe('true');
     expect(doc.querySelector('pre.mermaid')?.getAttribute('data-kv-mermaid')).toBe('1');
+  });
+
+  it.each([
+    ['a colour input', '<input type="color" value="#ff0000">', ''],
+    ['a text input with no type', '<input value="x" name="q">', ''],
+    ['an image input', '<input type="image" src="https://e.com/a.png">', ''],
+    ['a hidden input', '<input type="HIDDEN" value="x">', ''],
+    ['a select keeps its options as text', '<select><option>one</option><optgroup label="g"><option>two</option></optgroup></select>', 'onetwo'],
+    ['a text area keeps its text', '<textarea>note</textarea>', 'note'],
+    ['a button keeps its label', '<button type="submit" formaction="https://e.com">send</button>', 'send'],
+    ['a form keeps its content', '<form action="https://e.com" method="post"><p>inside</p></form>', 'inside'],
+    ['a data list', '<datalist id="d"><option value="v">v</option></datalist>', 'v'],
+  ])('removes a form control from raw HTML: %s', (_name, html, text) => {
+    const doc = dom(body(`<p>before</p>\n${html}\n<p>after</p>`));
+    expect(doc.querySelector('input, select, option, optgroup, textarea, button, form, datalist')).toBeNull();
+    expect(doc.textContent!.replace(/\s/g, '')).toBe(`before${text}after`);
+  });
+
+  it.each([
+    ['a task list', '- [x] done\n- [ ] todo\n\n<b>raw</b>', [true, false]],
+    ['a check box written as HTML', '<input type="checkbox" checked> <input type="Checkbox">', [true, false]],
+  ])('keeps check boxes, disabled: %s', (_name, source, checked) => {
+    const boxes = Array.from(dom(body(source)).querySelectorAll('input'));
+    expect(boxes.map((b) => [b.type, b.checked, b.disabled])).toEqual(checked.map((c) => ['checkbox', c, true]));
   });
 
   // (happy-dom's parser mangles text before "-->", hence the plain line in the fixture)
