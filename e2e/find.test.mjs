@@ -196,6 +196,11 @@ describe('find in the book', () => {
     assert.equal(await app.script("return document.activeElement?.classList.contains('kv-book')"), true);
     assert.equal(await paintedCount(), 0);
     assert.equal(await scrollTop(), place);
+    // Find next with the bar closed goes on from the last match, not from the view's top.
+    await app.key('F3');
+    await waitCount('3 / 3');
+    await app.key('Escape');
+    await app.waitScript("return !document.querySelector('.kv-find')", 'the bar to close again');
   });
 
   it('finds in file sections that are laid out only when shown (content-visibility)', async () => {
