@@ -74,6 +74,15 @@ describe('sidebar, popover and font dialog', () => {
     assert.deepEqual(await activeEntries(), [id]);
   });
 
+  it('marks the folded file of the place, and its heading again once unfolded', async () => {
+    await click('.kv-toc-toggle');
+    await app.waitScript("return document.querySelectorAll('.kv-nav-h').length === 0", 'all files folded');
+    assert.deepEqual(await activeEntries(), ['chapter3--__file__']);
+    await click('.kv-toc-toggle');
+    await app.waitScript("return document.querySelectorAll('.kv-nav-h').length === 12", 'all headings listed');
+    assert.deepEqual(await activeEntries(), ['chapter3--第3章-節2']);
+  });
+
   it('switches to light mode from the popover at once and saves darkMode false', async () => {
     const background = () => app.script('return getComputedStyle(document.body).backgroundColor');
     const darkBackground = await background();
