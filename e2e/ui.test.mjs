@@ -147,6 +147,13 @@ describe('sidebar, popover and font dialog', () => {
     // The web view's own editing keys still reach the field.
     await expectAfter(['ctrl+a', 'x'], 'x');
     await expectAfter(['ctrl+a', 'BackSpace'], '');
+    // The find keys are not the book's while the dialog is open: no find bar under the backdrop,
+    // and the typing stays in the dialog's field.
+    await app.key('ctrl+f');
+    await expectAfter(['s', 'e', 'r', 'i', 'f'], 'serif');
+    await app.key('F3', 'ctrl+g');
+    assert.equal(await app.script("return !!document.querySelector('.kv-find')"), false, 'no find bar');
+    await expectAfter(['ctrl+a', 'BackSpace'], '');
     await clickText('.kv-modal .kv-btn-primary', '閉じる');
     await app.waitScript("return !document.querySelector('.kv-modal')", 'the dialog to close');
   });
