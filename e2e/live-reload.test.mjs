@@ -155,10 +155,11 @@ describe('live reload', () => {
         await app.driver.findElement({ css: '.kv-modal .kv-btn-primary' }).then((b) => b.click());
         await app.waitScript("return !document.querySelector('.kv-modal')", 'the dialog to close');
       }],
+      // Narrow enough for the text column to wrap its lines anew.
       ['a narrower window', async () => {
-        const width = await app.script('return window.innerWidth');
-        await run('xdotool', ['windowsize', '--sync', windowId, String(width - 300), '600'], xenv);
-        await app.waitScript(`return window.innerWidth < ${width}`, 'the narrower window');
+        const width = await app.script("return document.querySelector('.kv-book-inner').clientWidth");
+        await run('xdotool', ['windowsize', '--sync', windowId, '700', '600'], xenv);
+        await app.waitScript(`return document.querySelector('.kv-book-inner').clientWidth < ${width}`, 'a narrower text column');
       }],
     ];
     for (const [what, change] of changes) {
