@@ -173,4 +173,60 @@ describe('a book laid out near the view', () => {
     const last = await targetTop();
     assert.ok(Math.abs(last - 70) <= 2, `the target heading is ${last} px below the view's top once the book settled`);
   });
+
+  const scrollTop = () => app.script("return document.querySelector('.kv-book').scrollTop");
+
+  it('goes to the top of the book on Ctrl+Home and to its very end on Ctrl+End', async () => {
+    await app.key('ctrl+Home');
+    await waitFor(async () => (await scrollTop()) === 0, { what: 'the top of the book' });
+    // Far from the view again, so Ctrl+End has the last file to lay out before it can go there.
+    await app.bookSettled();
+    const last = "[...document.querySelectorAll('.kv-book section.kv-file')].at(-1)";
+    assert.equal(await app.script(`return ${last}.classList.contains('kv-near')`), false, 'the last file is far from the view');
+    await app.key('ctrl+End');
+    await app.bookSettled();
+    const end = await app.script(`const book = document.querySelector('.kv-book');
+      const view = book.getBoundingClientRect();
+      const lastLine = [...${last}.querySelectorAll('p')].at(-1).getBoundingClientRect();
+      return { gap: book.scrollHeight - book.clientHeight - book.scrollTop,
+        lastLineInView: lastLine.height > 0 && lastLine.top >= view.top && lastLine.bottom <= view.bottom };`);
+    assert.ok(end.gap <= 1, `${end.gap} px left below the view`);
+    assert.equal(end.lastLineInView, true, 'the last paragraph of the book is in view');
+  });
+});
+
+// Right after a book is shown, by any of the ways a reader opens one, the keys scroll it: no click
+// in the text first.
+describe('a book just shown takes the keys', () => {
+  const ways = [
+    ['opened with Ctrl+O', (profile, folder) => ({ env: { KORVANE_FOLDER_PICK: folder } }), (app) => app.key('ctrl+o')],
+    ['named on the command line', (profile, folder) => ({ args: [folder] }), async () => {}],
+    ['restored from the last session', (profile, folder) => {
+      profile.writeSettings({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true });
+      return {};
+    }, async () => {}],
+  ];
+  for (const [way, options, open] of ways) {
+    it(`scrolls with Page Down, Space, Down and End in a book ${way}`, async () => {
+      const profile = makeProfile();
+      const files = {};
+      for (let n = 1; n <= 3; n++) files[`c${n}.md`] = chapter(n);
+      const folder = makeFolder(profile.root, 'book', files);
+      const app = await launchKorvane(display, profile, options(profile, folder));
+      const scrollTop = () => app.script("return document.querySelector('.kv-book').scrollTop");
+      try {
+        await app.waitPage();
+        await open(app);
+        await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 3", 'the book');
+        for (const key of ['Next', 'space', 'Down', 'End']) {
+          const before = await scrollTop();
+          await app.key(key);
+          await waitFor(async () => (await scrollTop()) > before, { what: `${key} to scroll the book down` });
+        }
+      } finally {
+        await app.stop();
+        profile.remove();
+      }
+    });
+  }
 });

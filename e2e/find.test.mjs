@@ -20,12 +20,13 @@ after(async () => { await display?.stop(); });
 
 /** Twelve chapters; 灯台守 and "lighthouse" (in three letter cases) each occur three times: in a
  *  paragraph of chapter 2, a code block of chapter 7 and a table of chapter 11. "keeper" occurs
- *  twice in the code block and once in the table. */
+ *  twice in the code block and once in the table. 合言葉 is once in a closed <details> of chapter 12. */
 function findBook() {
   const files = chapters(12, { paragraphs: 6 });
   files['chapter2.md'] += '\n\n灯台守は Lighthouse の番人です。\n';
   files['chapter7.md'] += "\n\n```js\nconst keeper = '灯台守'; // lighthouse keeper\n```\n";
   files['chapter11.md'] += '\n\n| 名前 | 英語 |\n|---|---|\n| 灯台守 | LIGHTHOUSE keeper |\n';
+  files['chapter12.md'] += '\n\n<details><summary>補足</summary>\n\n隠れた合言葉はここです。\n\n</details>\n';
   return files;
 }
 
@@ -196,6 +197,11 @@ describe('find in the book', () => {
     assert.equal(await app.script("return document.activeElement?.classList.contains('kv-book')"), true);
     assert.equal(await paintedCount(), 0);
     assert.equal(await scrollTop(), place);
+    // Find next with the bar closed goes on from the last match, not from the view's top.
+    await app.key('F3');
+    await waitCount('3 / 3');
+    await app.key('Escape');
+    await app.waitScript("return !document.querySelector('.kv-find')", 'the bar to close again');
   });
 
   it('finds in file sections that are laid out only when shown (content-visibility)', async () => {
@@ -213,6 +219,19 @@ describe('find in the book', () => {
         { what: `the match of ${file} in view` });
       assert.equal(match.text, '灯台守');
     }
+  });
+
+  it('opens the closed <details> that holds the current match', async () => {
+    const opened = "return document.querySelector('.kv-book details').open";
+    assert.equal(await app.script(opened), false);
+    await app.key('ctrl+f');
+    await typeInField('合言葉');
+    await waitCount('1 / 1');
+    await waitFor(async () => (await current())?.inView, { what: 'the match in view' });
+    assert.equal(await app.script(opened), true);
+    await app.key('ctrl+f');
+    await typeInField('灯台守');
+    await waitCount('1 / 3');
   });
 
   it('clears the find state when another book is shown, keeping the bar open', async () => {

@@ -10,6 +10,7 @@ import { launchKorvane, SCROLL_TO_ELEMENT } from './lib/korvane.mjs';
 import { chapters, makeFolder } from './lib/fixtures.mjs';
 import { BENCH_BOOK_SHOWN, makeBenchFolder, WATCH_NEXT_ARTICLE } from './lib/bench-book.mjs';
 import { sleep, waitFor } from './lib/poll.mjs';
+import { run } from './lib/processes.mjs';
 
 // The place at the view's top edge and how far the edge lies below it, as a reader sees it. A
 // place within a pixel below the edge (layout positions are fractional) counts as at it. The
@@ -119,6 +120,53 @@ describe('live reload', () => {
     await waitFor(async () => !(await navNames()).includes('chapter4.md'), { what: 'the deleted file to go' });
     assert.deepEqual(await navNames(), ['chapter1.md', 'chapter2.md', 'chapter3.md', 'chapter6.md', 'chapter9.md']);
     await assertPlaceKept(place, 'the deletion');
+  });
+
+  it('the file being read, renamed, leaves the view at the next file, or the previous one at the end', async () => {
+    const cases = [
+      ['第6章 節2', 'chapter6.md', 'chapter0.md', 'chapter9--__file__'],
+      // chapter9.md is the last file, and stays last as chapter10.md.
+      ['第5章 節2', 'chapter9.md', 'chapter10.md', 'chapter3--__file__'],
+    ];
+    for (const [heading, from, to, expected] of cases) {
+      await readAt(heading, 37);
+      renameSync(join(folder, from), join(folder, to));
+      await waitFor(async () => (await navNames()).includes(to), { what: `${to} in the sidebar` });
+      await app.waitScript(`return !!document.getElementById(${JSON.stringify(expected)})`, 'the reloaded book');
+      await app.bookSettled();
+      const top = await app.script(`return document.getElementById(arguments[0]).getBoundingClientRect().top
+        - document.querySelector('.kv-book').getBoundingClientRect().top`, expected);
+      assert.ok(Math.abs(top) <= 1, `after the rename of ${from}, ${expected} is ${top} px from the view's top`);
+    }
+    assert.deepEqual(await navNames(), ['chapter0.md', 'chapter1.md', 'chapter2.md', 'chapter3.md', 'chapter10.md']);
+  });
+
+  it('a change of the body font size or of the window size keeps the place', async () => {
+    const xenv = { env: { ...process.env, DISPLAY: display.display } };
+    const windowId = await app.windowId();
+    const changes = [
+      ['a larger body font', async () => {
+        await app.driver.findElement({ css: '.kv-header-right .kv-dd-trigger' }).then((b) => b.click());
+        await app.driver.findElement({ xpath: "//*[contains(@class,'kv-menu-item')][contains(.,'フォント設定')]" }).then((b) => b.click());
+        await app.waitScript("return !!document.querySelector('.kv-modal')", 'the font dialog');
+        await app.script("document.querySelector('.kv-modal input.kv-range').focus()");
+        await app.key('Right', 'Right', 'Right', 'Right', 'Right');
+        await app.waitScript("return getComputedStyle(document.querySelector('.kv-book-inner')).fontSize === '20px'", 'the text at 20px');
+        await app.driver.findElement({ css: '.kv-modal .kv-btn-primary' }).then((b) => b.click());
+        await app.waitScript("return !document.querySelector('.kv-modal')", 'the dialog to close');
+      }],
+      // Narrow enough for the text column to wrap its lines anew.
+      ['a narrower window', async () => {
+        const width = await app.script("return document.querySelector('.kv-book-inner').clientWidth");
+        await run('xdotool', ['windowsize', '--sync', windowId, '700', '600'], xenv);
+        await app.waitScript(`return document.querySelector('.kv-book-inner').clientWidth < ${width}`, 'a narrower text column');
+      }],
+    ];
+    for (const [what, change] of changes) {
+      const place = await readAt('第3章 節2', 37);
+      await change();
+      await assertPlaceKept(place, what);
+    }
   });
 
   it('many quick writes above the place are read once or twice, and the place stays', async () => {

@@ -74,6 +74,15 @@ describe('sidebar, popover and font dialog', () => {
     assert.deepEqual(await activeEntries(), [id]);
   });
 
+  it('marks the folded file of the place, and its heading again once unfolded', async () => {
+    await click('.kv-toc-toggle');
+    await app.waitScript("return document.querySelectorAll('.kv-nav-h').length === 0", 'all files folded');
+    assert.deepEqual(await activeEntries(), ['chapter3--__file__']);
+    await click('.kv-toc-toggle');
+    await app.waitScript("return document.querySelectorAll('.kv-nav-h').length === 12", 'all headings listed');
+    assert.deepEqual(await activeEntries(), ['chapter3--第3章-節2']);
+  });
+
   it('switches to light mode from the popover at once and saves darkMode false', async () => {
     const background = () => app.script('return getComputedStyle(document.body).backgroundColor');
     const darkBackground = await background();
@@ -137,6 +146,13 @@ describe('sidebar, popover and font dialog', () => {
     await expectAfter(['ctrl+y'], 'serif');
     // The web view's own editing keys still reach the field.
     await expectAfter(['ctrl+a', 'x'], 'x');
+    await expectAfter(['ctrl+a', 'BackSpace'], '');
+    // The find keys are not the book's while the dialog is open: no find bar under the backdrop,
+    // and the typing stays in the dialog's field.
+    await app.key('ctrl+f');
+    await expectAfter(['s', 'e', 'r', 'i', 'f'], 'serif');
+    await app.key('F3', 'ctrl+g');
+    assert.equal(await app.script("return !!document.querySelector('.kv-find')"), false, 'no find bar');
     await expectAfter(['ctrl+a', 'BackSpace'], '');
     await clickText('.kv-modal .kv-btn-primary', '閉じる');
     await app.waitScript("return !document.querySelector('.kv-modal')", 'the dialog to close');

@@ -49,9 +49,23 @@ function sidewaysScroller(node: Node, container: HTMLElement): HTMLElement | nul
   return null;
 }
 
+/** Opens every closed `<details>` around `node` that hides it (all but its summary is hidden). */
+export function openDetailsAround(node: Node): void {
+  let inside: Element | null = node instanceof Element ? node : node.parentElement;
+  for (let el = inside; el; el = el.parentElement) {
+    if (el instanceof HTMLDetailsElement && !el.open) {
+      const summary = el.querySelector(':scope > summary');
+      if (!summary?.contains(inside)) el.open = true;
+    }
+    inside = el;
+  }
+}
+
 /** Scrolls the container (and a sideways scroller around the match) so that `range` is in
- *  view, `marginTop` px below the container's top edge, unless it is in view already. */
+ *  view, `marginTop` px below the container's top edge, unless it is in view already. A match
+ *  inside a closed `<details>` opens it first. */
 export function revealRange(container: HTMLElement, range: Range, marginTop: number, marginBottom: number): void {
+  openDetailsAround(range.startContainer);
   layOutSectionOf(range.startContainer);
   let rect = range.getBoundingClientRect();
   if (rect.width === 0 && rect.height === 0) {

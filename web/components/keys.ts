@@ -14,3 +14,15 @@ export function accelerator(key: string): string {
 export function toTopKey(): string {
   return isMac() ? '⌘↑' : 'Ctrl+Home';
 }
+
+/** Which end of the book a key goes to: Ctrl+Home / Ctrl+End (⌘↑ / ⌘↓ on a Mac), else null. */
+export function bookEndFor(event: Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'altKey' | 'shiftKey'>): 'top' | 'end' | null {
+  if (event.altKey || event.shiftKey) return null;
+  const [modifier, other, toTop, toEnd] = isMac()
+    ? [event.metaKey, event.ctrlKey, 'ArrowUp', 'ArrowDown']
+    : [event.ctrlKey, event.metaKey, 'Home', 'End'];
+  if (!modifier || other) return null;
+  if (event.key === toTop) return 'top';
+  if (event.key === toEnd) return 'end';
+  return null;
+}

@@ -1,15 +1,20 @@
-// A smooth jump in the book view. The engine's smooth scroll heads for where its target was when
-// it began; the sections it passes are laid out on the way (render/section-layout.ts) and move the
-// target further on, and a section laid out above the view stops the scroll where it is. So until
-// the target has arrived, the jump is aimed again whenever the target has moved in the book or the
-// scroll has stopped short, unless the reader takes over: with the wheel, a key or the pointer,
-// or by any other scroll that takes the view further from the target.
+// A smooth jump in the book view. The sections it passes are laid out on the way
+// (render/section-layout.ts) and move the target further on, and a section laid out above the view
+// moves the view to keep the text in place. The engine's own smooth scroll heads for where its
+// target was when it began, and aiming it again starts a whole new scroll from rest: a jump that
+// had to be aimed again twice took three scrolls' time. So the jump is animated here, frame by
+// frame: each frame covers its share of the way still left to where the target is now, and the
+// last frame of the jump's time puts the target at the view's top, wherever it has moved. Then the
+// target is held there for a few frames while the sections around it are laid out. The reader
+// takes over with the wheel, a key or the pointer, or by any scroll the jump did not make.
 import { keptInPlaceBy } from '../render/section-layout';
 
-/** How long a jump may keep re-aiming before it ends where it is. */
+/** How long a jump takes: what the engine takes for a smooth scroll of a long way. */
+export const JUMP_MS = 250;
+/** Frames the target must stay in place after the jump's time for the jump to end. */
+const HELD_FRAMES = 3;
+/** How long a jump may hold its target before it ends where it is. */
 const GIVE_UP_MS = 3000;
-/** Frames the view must stay still for the jump to count as ended. */
-const STILL_FRAMES = 3;
 const READER_INPUT = ['wheel', 'keydown', 'pointerdown', 'touchstart'] as const;
 
 let stopCurrent: (() => void) | null = null;
@@ -19,59 +24,52 @@ export function stopSmoothJump(): void {
   stopCurrent?.();
 }
 
+/** Slow at both ends, as the engine's own smooth scroll. */
+function ease(t: number): number {
+  return t < 0.5 ? 2 * t * t : 1 - (2 - 2 * t) ** 2 / 2;
+}
+
 /** Scrolls `container` smoothly until `place` sits at the view's top (less its scroll margin). */
 export function smoothJump(container: HTMLElement, place: HTMLElement): void {
   stopSmoothJump();
-  const viewTop = () => container.getBoundingClientRect().top + container.clientTop;
-  // Where the place is in the book, and how far it still is from where the jump brings it.
-  const inBook = () => place.getBoundingClientRect().top - viewTop() + container.scrollTop;
-  const away = () => place.getBoundingClientRect().top - viewTop() - scrollMargin(place);
-  let aimedAt = 0;
-  // The nearest the view has come to the target since the jump was last aimed.
-  let nearest = 0;
-  let kept = keptInPlaceBy();
-  const aim = () => {
-    aimedAt = inBook();
-    place.scrollIntoView({ behavior: 'smooth', block: 'start' });
-    nearest = Math.abs(away());
+  // The scroll offset that puts the place at the view's top, as far as the book scrolls.
+  const goal = () => {
+    const viewTop = container.getBoundingClientRect().top + container.clientTop;
+    const wanted = container.scrollTop + place.getBoundingClientRect().top - viewTop - scrollMargin(place);
+    return Math.max(0, Math.min(wanted, container.scrollHeight - container.clientHeight));
   };
+  const start = performance.now();
+  let done = 0; // the eased share of the way covered so far
+  let lastSet = container.scrollTop;
+  let kept = keptInPlaceBy();
+  let held = 0;
   let frame = 0;
-  let lastTop = -1;
-  let still = 0;
-  const giveUpAt = performance.now() + GIVE_UP_MS;
   const stop = () => {
     cancelAnimationFrame(frame);
     for (const type of READER_INPUT) window.removeEventListener(type, stop, true);
     if (stopCurrent === stop) stopCurrent = null;
   };
-  const tick = () => {
-    const top = container.scrollTop;
-    still = top === lastTop ? still + 1 : 0;
-    lastTop = top;
-    if (!place.isConnected || performance.now() > giveUpAt) return stop();
-    // Moves made to keep the text in place while sections were laid out are the jump's to make up.
-    const keptSince = Math.abs(keptInPlaceBy() - kept);
+  const tick = (now: number) => {
+    if (!place.isConnected || now - start > GIVE_UP_MS) return stop();
+    // Moves made to keep the text in place while sections were laid out are not the reader's.
+    const keptSince = keptInPlaceBy() - kept;
     kept = keptInPlaceBy();
-    const distance = Math.abs(away());
-    if (Math.abs(inBook() - aimedAt) > 1 || keptSince > 0) {
-      aim();
-      still = 0;
-    } else if (distance > nearest + 2) {
+    if (Math.abs(container.scrollTop - lastSet - keptSince) > 2) return stop();
+    const share = ease(Math.min(1, (now - start) / JUMP_MS));
+    const top = container.scrollTop;
+    const next = share >= 1 ? goal() : top + ((goal() - top) * (share - done)) / (1 - done);
+    done = share;
+    if (Math.abs(next - top) > 1) {
+      container.scrollTop = next;
+      held = 0;
+    } else if (share >= 1 && ++held >= HELD_FRAMES) {
       return stop();
-    } else if (still >= STILL_FRAMES) {
-      // Stopped: at the place, or as far as the book scrolls, the jump is over; short of it (a
-      // section laid out above the view stopped the engine's scroll), it goes on.
-      const scrolledAsFar = top <= 0 || Math.abs(top - container.scrollHeight + container.clientHeight) <= 1;
-      if (scrolledAsFar || distance <= 1) return stop();
-      aim();
-      still = 0;
     }
-    nearest = Math.min(nearest, distance);
+    lastSet = container.scrollTop;
     frame = requestAnimationFrame(tick);
   };
   for (const type of READER_INPUT) window.addEventListener(type, stop, { capture: true, passive: true });
   stopCurrent = stop;
-  aim();
   frame = requestAnimationFrame(tick);
 }
 

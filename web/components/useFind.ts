@@ -53,6 +53,10 @@ export function useFind(target: () => FindTarget | null) {
   let frame = 0;
   let sliceTimer: ReturnType<typeof setTimeout> | null = null;
   let scrollContainer: HTMLElement | null = null;
+  // Where the current match was when finding stopped (the bar closed), so that the next or
+  // previous match of the same query is found from it, as with the bar open. Dropped with the
+  // book's text.
+  let lastMatch: { query: string; anchor: FindAnchor } | null = null;
 
   function schedule() {
     if (!frame) frame = requestAnimationFrame(onFrame);
@@ -127,6 +131,7 @@ export function useFind(target: () => FindTarget | null) {
       if (record.target === book.article) {
         book.reset();
         search = null; // its matches belong to the previous content: start again from the view
+        lastMatch = null;
         textChanged = true;
         continue;
       }
@@ -174,7 +179,8 @@ export function useFind(target: () => FindTarget | null) {
   }
 
   /** Starts the search for the query: from the current match while there is one (so typing on
-   *  keeps the place), otherwise from the top of the view. */
+   *  keeps the place), else from the match to resume from (it counts as shown, so the next step
+   *  goes past it), otherwise from the top of the view. */
   function begin({ container, article }: FindTarget) {
     queryChanged = false;
     if (!query) {
@@ -183,15 +189,18 @@ export function useFind(target: () => FindTarget | null) {
     }
     const text = bookFor(article);
     const previous = search?.current ? search : null;
+    const resumed = !previous && lastMatch?.query === query ? lastMatch.anchor : null;
+    lastMatch = null;
     const anchor = previous
       ? { section: previous.current!.section, offset: previous.offsetOf(previous.current!) }
-      : viewAnchor(container, text);
+      : resumed ?? viewAnchor(container, text);
     watchScroll(container);
     // The timing entries describe the latest search only (the benchmark reads them).
     for (const name of ['kv-find:search', 'kv-find:frame']) performance.clearMeasures?.(name);
     performance.clearMarks?.('kv-find:counted');
     search = new FindSearch(text, query, anchor);
-    shown = !revealOnBegin;
+    if (resumed) search.step(() => true); // searches the resumed match's section, which holds it
+    shown = !revealOnBegin || (resumed !== null && search.current !== null);
     revealPending = revealOnBegin;
     revealRetries = 1;
     paintPending = true;
@@ -258,8 +267,11 @@ export function useFind(target: () => FindTarget | null) {
     clearMatches();
   }
 
-  /** Searches for `text` in the next frame; an empty text clears the matches. */
-  function find(text: string) {
+  /** Searches for `text` in the next frame; an empty text clears the matches. With `resume`, the
+   *  search goes on from the match current when finding stopped (find next or previous with the
+   *  bar closed); otherwise it starts from the view. */
+  function find(text: string, resume = false) {
+    if (!resume) lastMatch = null;
     query = text;
     queryChanged = true;
     revealOnBegin = true;
@@ -289,6 +301,8 @@ export function useFind(target: () => FindTarget | null) {
 
   /** Stops finding: no search, nothing painted; the book's text is kept for the next search. */
   function stop() {
+    const current = search?.current;
+    lastMatch = current ? { query, anchor: { section: current.section, offset: search!.offsetOf(current) } } : null;
     if (frame) cancelAnimationFrame(frame);
     frame = 0;
     if (sliceTimer !== null) clearTimeout(sliceTimer);

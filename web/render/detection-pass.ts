@@ -16,8 +16,6 @@ const SLICE_MS = 8;
 const DETECTION_WORKERS = 1;
 /** A block a worker has not finished by then keeps its plain text (as when detection fails). */
 export const BLOCK_TIME_LIMIT_MS = 10_000;
-/** Performance mark set when a pass has highlighted every block of its book. */
-export const DETECTION_DONE_MARK = 'kv-detect:done';
 
 interface Pass {
   controller: AbortController;
@@ -128,7 +126,6 @@ export function cancelDetection(): void {
  *  when every block is done, or when the pass is cancelled. */
 export async function startDetection(root: HTMLElement, pool: PoolOptions = {}): Promise<void> {
   cancelDetection();
-  performance.clearMarks?.(DETECTION_DONE_MARK);
   const blocks = pendingInViewFirst(root);
   if (blocks.length === 0) return;
   const pass: Pass = { controller: new AbortController(), results: [], frame: 0 };
@@ -154,7 +151,6 @@ export async function startDetection(root: HTMLElement, pool: PoolOptions = {}):
   await flushing;
   if (signal.aborted) return;
   current = null;
-  performance.mark?.(DETECTION_DONE_MARK);
 }
 
 /** Highlights every block still waiting, at once (before printing). */

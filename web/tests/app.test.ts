@@ -391,6 +391,23 @@ describe('header and actions', () => {
     expect(w.find('.kv-modal').exists()).toBe(false);
   });
 
+  it.each(['menu:find', 'menu:find-next', 'menu:find-previous'])('leaves %s to an open dialog', async (event) => {
+    const w = await start();
+    store.modals.font = true;
+    await nextTick();
+    const focused = w.get<HTMLInputElement>('.kv-modal input').element;
+    focused.focus();
+    api.fire(event);
+    await settle();
+    expect(w.find('.kv-find').exists()).toBe(false);
+    expect(document.activeElement).toBe(focused);
+    // Once the dialog is closed, the key is the book's again.
+    store.modals.font = false;
+    api.fire(event);
+    await settle();
+    expect(w.find('.kv-find').exists()).toBe(true);
+  });
+
   it('makes a sidebar jump the current place', async () => {
     api = installFakeApi({});
     api.selectFolder.mockResolvedValue(bookOf('/b', 1));

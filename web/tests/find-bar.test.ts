@@ -192,13 +192,18 @@ describe('the find bar', () => {
     expect([field().element.value, count()]).toEqual(['fox', '1 / 3']);
   });
 
+  // Closed at the second match: find next and previous go on from it; the bar opened again
+  // (Ctrl+F) searches from the view, here the top of the book.
   it.each([
-    ['next', 'next', '1 / 3', 'Fox'],
-    ['previous', 'previous', '3 / 3', 'FOX'],
-  ] as const)('opens on "find %s" while closed and goes to that match', async (_, action, shown, match) => {
+    ['find next', 'next', '3 / 3', 'FOX'],
+    ['find previous', 'previous', '1 / 3', 'Fox'],
+    ['opening the bar', 'show', '1 / 3', 'Fox'],
+  ] as const)('opens on %s while closed at the second match', async (_, action, shown, match) => {
     await wrapper.vm.show();
     await type('fox');
     await settle();
+    await key('Enter');
+    expect(count()).toBe('2 / 3');
     await key('Escape');
     await wrapper.vm[action]();
     await settle();

@@ -8,6 +8,14 @@ import { renderDiagrams, rerenderDiagrams } from '../render/diagrams';
 import { store } from '../store';
 import { installFakeApi, resetStore, type FakeApi } from './app-helpers';
 
+// Where the view was sent: instant scrolls through the engine, smooth jumps through the page's
+// own animation (tested on its own), both named by their target.
+const scrolledTo = (el: Element) => scrolled.push(el.id || `name=${el.getAttribute('name')}`);
+vi.mock('../components/smoothJump', () => ({
+  smoothJump: (_: HTMLElement, place: HTMLElement) => scrolledTo(place),
+  stopSmoothJump: () => {},
+}));
+
 // The diagram passes are only checked for being started with the right container and mode.
 vi.mock('../render/diagrams', () => ({
   renderDiagrams: vi.fn(async () => {}),
@@ -54,7 +62,7 @@ beforeEach(() => {
   api = installFakeApi();
   scrolled = [];
   vi.spyOn(HTMLElement.prototype, 'scrollIntoView').mockImplementation(function (this: HTMLElement) {
-    scrolled.push(this.id || `name=${this.getAttribute('name')}`);
+    scrolledTo(this);
   });
   vi.mocked(renderDiagrams).mockClear();
   vi.mocked(rerenderDiagrams).mockClear();

@@ -100,12 +100,30 @@ describe('Sidebar folding', () => {
 
 describe('Sidebar marks and empty state', () => {
   it.each([
-    ['a file', 'a--__file__', ['a--__file__']],
-    ['a heading', 'a--setup', ['a--setup']],
-    ['a level-4 heading it does not list', 'a--setup--deep', []],
-  ])('marks %s', (_, activeId, marked) => {
-    const w = mountSidebar({ nav: one, activeId });
+    ['a file', one, 'a--__file__', ['a--__file__']],
+    ['a heading', one, 'a--setup', ['a--setup']],
+    ['a level-4 heading it does not list', one, 'a--setup--deep', []],
+    ['a heading of a folded file, on the file', three, 'c--notes', ['c--__file__']],
+    ['a folded file itself', three, 'b--__file__', ['b--__file__']],
+    ['a level-4 heading of a folded file', three, 'a--setup--deep', []],
+  ])('marks %s', (_, nav, activeId, marked) => {
+    const w = mountSidebar({ nav, activeId });
     expect(w.findAll('.active').map((el) => el.attributes('data-nav-id'))).toEqual(marked);
+  });
+
+  it('moves the mark from a folded file onto its heading when the file unfolds, and back', async () => {
+    const w = mountSidebar({ activeId: 'a--detail' });
+    const marked = () => w.findAll('.active').map((el) => el.attributes('data-nav-id'));
+    expect(marked()).toEqual(['a--__file__']);
+    await w.get('[data-nav-id="a--__file__"] .kv-nav-caret').trigger('click');
+    expect(marked()).toEqual(['a--detail']);
+    await w.get('[data-nav-id="a--__file__"] .kv-nav-caret').trigger('click');
+    expect(marked()).toEqual(['a--__file__']);
+  });
+
+  it('gives each file name its full name as its tooltip', () => {
+    const w = mountSidebar();
+    expect(w.findAll('.kv-nav-filename').map((el) => el.attributes('title'))).toEqual(['a.md', 'b.md', 'c.md']);
   });
 
   it.each([
@@ -172,9 +190,25 @@ describe('Sidebar following the current entry', () => {
 
     expect(await current(21)).toBe(240);
     expect(await current(2)).toBe(40);
-    // A heading of a folded file has no entry to show.
+    // A heading of a folded file shows on its file's entry.
     await w.setProps({ activeId: 'f29--h' });
-    expect(list.scrollTop).toBe(40);
+    expect(list.scrollTop).toBe(400);
+  });
+
+  it('shows the current entry again after "unfold all" moves it', async () => {
+    // Unfolded, each file lists one heading below it: every entry, file or heading, is 20 px.
+    const w = mountSidebar({ nav: files, activeId: 'f12--h' });
+    const list = w.get('.kv-sidebar-body').element;
+    vi.spyOn(Element.prototype, 'getBoundingClientRect').mockImplementation(function (this: Element) {
+      if (this === list) return { top: 100, bottom: 300 } as DOMRect;
+      const entries = [...list.querySelectorAll('[data-nav-id]')];
+      const top = 100 + 20 * entries.indexOf(this) - list.scrollTop;
+      return { top, bottom: top + 20 } as DOMRect;
+    });
+    list.scrollTop = 140; // f12's entry at the list's bottom edge
+    await toggleAll(w).trigger('click');
+    // f12's heading is the 26th entry now: 100 + 500 - 140 = 460, past the bottom at 300.
+    expect(list.scrollTop).toBe(320);
   });
 });
 
