@@ -297,6 +297,7 @@ describe('update check', () => {
     assert.ok(width <= screenWidth && height <= screenHeight, `the dialog is ${width}x${height} on a ${screenWidth}x${screenHeight} screen`);
     await pressInDialog('新しいバージョン', 'shift+Tab', 'Return');
     await waitFor(() => answered().length === 1, { what: 'the offer to be closed' });
+    assert.deepEqual(answered(), ['後で']);
   });
 
   it('shows only the first 2,000 characters of long notes in the offer', async () => {
@@ -306,6 +307,7 @@ describe('update check', () => {
     assert.equal(shown()[0].text, `${'あ'.repeat(2000)}…\n\n現在のバージョン: 1.0.0 → 新しいバージョン: 9.9.9\n「ダウンロード」を押すとブラウザでダウンロードページを開きます。`);
     await pressInDialog('新しいバージョン', 'shift+Tab', 'Return');
     await waitFor(() => answered().length === 1, { what: 'the offer to be closed' });
+    assert.deepEqual(answered(), ['後で']);
   });
 });
 
