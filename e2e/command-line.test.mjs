@@ -100,6 +100,19 @@ describe('a folder given at start', () => {
     });
   });
 
+  it('a Markdown file that does not exist opens its folder and says on stderr that the file is missing', async () => {
+    profile.writeSettings({ lastFolder: last, restoreLastFolder: true, hasOpenedFolder: true });
+    const missing = join(given, 'missing.md');
+    await withProgram([missing], async (app) => {
+      await waitFor(async () => (await shownFolder(app)) === given, { what: 'the file\'s folder' });
+      assert.deepEqual(await navNames(app), ['chapter1.md', 'chapter2.md', 'chapter3.md', 'chapter4.md']);
+      assert.equal(await app.script("return document.querySelector('.kv-banner-error')?.textContent.trim() ?? null"), null,
+        'no error banner');
+      await waitFor(() => app.output().includes(`korvane: ${missing}: no such file; opening its folder\n`),
+        { what: 'the line on stderr' });
+    });
+  });
+
   it("a folder that does not exist starts the program with the reader's error", async () => {
     profile.writeSettings({ lastFolder: last, restoreLastFolder: true, hasOpenedFolder: true });
     await withProgram([join(profile.root, 'no-such-folder')], async (app) => {

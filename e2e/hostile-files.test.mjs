@@ -3,13 +3,13 @@
 // refuse without running anything.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { lstatSync, mkdirSync, readFileSync, readlinkSync, symlinkSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { lstatSync, mkdirSync, readdirSync, readFileSync, readlinkSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
+import { basename, join } from 'node:path';
 import { startDisplay } from './lib/display.mjs';
 import { makeProfile } from './lib/profile.mjs';
 import { launchKorvane, korvaneBin } from './lib/korvane.mjs';
 import { run, startProcess, stopProcess } from './lib/processes.mjs';
-import { withTimeout } from './lib/poll.mjs';
+import { waitFor, withTimeout } from './lib/poll.mjs';
 
 let display;
 before(async () => { display = await startDisplay(); });
@@ -97,6 +97,60 @@ describe('a settings.json that is not a regular file', () => {
   }
 });
 
+/** The settings files the program kept aside in the profile's data folder, by name. */
+const keptSettingsFiles = (profile) => readdirSync(profile.appDataDir).filter((name) => name.startsWith('settings.json.unreadable-'));
+
+// A settings file the program cannot use is never written over: it is kept beside the new one
+// and the error banner says where, once.
+describe('a settings.json that does not hold a settings object', () => {
+  const cases = [
+    { what: 'a trailing comma', text: '{\n  "darkMode": true,\n  "bodyFontSize": 18,\n}' },
+    { what: 'a top-level array', text: '[{ "darkMode": true }]' },
+  ];
+  for (const c of cases) {
+    it(`keeps ${c.what} aside, names it in the error banner, saves beside it, and tells it once`, async () => {
+      const profile = makeProfile();
+      let app;
+      try {
+        mkdirSync(profile.appDataDir, { recursive: true });
+        writeFileSync(profile.settingsPath, c.text);
+        const keptFiles = () => keptSettingsFiles(profile);
+
+        app = await launchKorvane(display, profile);
+        await app.waitPage();
+        const banner = await app.waitScript("return document.querySelector('.kv-banner-error')?.textContent.trim()",
+          'the error banner');
+        assert.equal(keptFiles().length, 1, `one kept file: ${readdirSync(profile.appDataDir)}`);
+        assert.match(keptFiles()[0], /^settings\.json\.unreadable-\d{8}-\d{6}$/);
+        const kept = join(profile.appDataDir, keptFiles()[0]);
+        assert.equal(banner, `設定ファイルを読み込めませんでした。元のファイルは ${kept} に残してあります。`);
+        assert.equal(readFileSync(kept, 'utf8'), c.text);
+        const keptAt = statSync(kept).mtimeMs;
+
+        // A setting changed as a reader does: the light look, from the settings popover.
+        await (await app.driver.findElement({ css: '.kv-header-right .kv-dd-trigger' })).click();
+        await (await app.driver.findElement({ xpath: "//*[contains(@class,'kv-menu-row')][contains(normalize-space(.),'ダークモード')]" })).click();
+        await waitFor(() => JSON.parse(profile.settingsText() ?? '{}').darkMode === false, { what: 'the new settings.json' });
+        assert.equal(readFileSync(kept, 'utf8'), c.text, 'the kept file is untouched');
+        assert.equal(statSync(kept).mtimeMs, keptAt);
+        await app.stop();
+
+        app = await launchKorvane(display, profile);
+        await app.waitPage();
+        await app.waitScript("return document.documentElement.classList.contains('kv-light')", 'the saved light look');
+        // Whether or not the page has asked yet, the host has nothing left to tell.
+        assert.deepEqual(await app.bridge('platform:take_start_notice'), { ok: true, value: null });
+        assert.equal(await app.script("return document.querySelector('.kv-banner-error')?.textContent ?? null"), null);
+        assert.deepEqual(keptFiles(), [basename(kept)]);
+        assert.equal(readFileSync(kept, 'utf8'), c.text);
+      } finally {
+        await app?.stop();
+        profile.remove();
+      }
+    });
+  }
+});
+
 describe('deep nesting', () => {
   const DEPTH = 100000;
   const deepSettings = `{"d":${'['.repeat(DEPTH - 1)}${']'.repeat(DEPTH - 1)}}`;
@@ -114,11 +168,14 @@ describe('deep nesting', () => {
     profile?.remove();
   });
 
-  it('starts with a settings.json nested 100,000 levels deep as with empty settings, leaving it on disk', async () => {
+  it('starts with a settings.json nested 100,000 levels deep as with empty settings, keeping it aside', async () => {
     assert.deepEqual(await app.bridge('db_get_settings'), { ok: true, value: {} });
     const dark = await app.script("return document.documentElement.classList.contains('kv-dark')");
     assert.equal(dark, true, 'the page applied its default look');
-    assert.equal(profile.settingsText(), deepSettings);
+    const kept = keptSettingsFiles(profile);
+    assert.equal(kept.length, 1, `one kept file: ${readdirSync(profile.appDataDir)}`);
+    assert.ok(readFileSync(join(profile.appDataDir, kept[0]), 'utf8') === deepSettings, 'the kept file holds the text');
+    assert.equal(profile.settingsText(), null, 'nothing saved yet');
   });
 
   it('refuses a call nested 100,000 levels deep, naming the command, before it runs', async () => {
@@ -127,7 +184,7 @@ describe('deep nesting', () => {
     assert.equal(answer.ok, false);
     assert.match(answer.error, /db_save_settings/);
     assert.match(answer.error, /256/);
-    assert.equal(profile.settingsText(), deepSettings, 'the save did not run');
+    assert.equal(profile.settingsText(), null, 'the save did not run');
     assert.deepEqual(await app.bridge('db_get_settings'), { ok: true, value: {} }, 'the host still answers');
   });
 
@@ -143,6 +200,6 @@ describe('deep nesting', () => {
       assert.equal(answer.ok, false, `${c.what}: refused`);
       assert.match(answer.error, /^bridge: the call is not valid JSON text \(.*surrogate.*\)$/, `${c.what}: ${answer.error}`);
     }
-    assert.equal(profile.settingsText(), deepSettings, 'no save ran');
+    assert.equal(profile.settingsText(), null, 'no save ran');
   });
 });

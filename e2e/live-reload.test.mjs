@@ -213,15 +213,16 @@ describe('live reload', () => {
     await assertPlaceKept(place, 'Ctrl+R');
   });
 
-  it('a folder that goes away shows the error banner and the book stays', async () => {
+  // One case, since the return needs the folder gone first. The book holds whatever files the
+  // cases before left, so the sidebar is compared with what it showed before the move.
+  it('a folder that goes away shows the error banner and the book stays; renamed back, it is read and watched again', async () => {
+    const shown = await navNames();
     renameSync(folder, `${folder}-moved`);
     const banner = await app.waitScript("return document.querySelector('.kv-banner-error')?.textContent.trim()",
       'the error banner');
     assert.equal(banner, 'フォルダが見つかりません');
-    assert.equal((await navNames()).length, 5);
-  });
+    assert.deepEqual(await navNames(), shown);
 
-  it('the folder renamed back is read again and watched again', async () => {
     const before = await loadsShown();
     renameSync(`${folder}-moved`, folder);
     await waitFor(async () => (await loadsShown()) > before, { what: 'the book read again' });

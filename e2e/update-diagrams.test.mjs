@@ -1,6 +1,6 @@
 // The update check against a real HTTP server on 127.0.0.1, and Mermaid diagrams across a
 // switch from dark to light.
-import { describe, it, before, after } from 'node:test';
+import { describe, it, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { startDisplay } from './lib/display.mjs';
@@ -18,13 +18,25 @@ after(async () => { await display?.stop(); });
  * The maker's update server, an ordinary static server that sends no CORS headers: answers
  * latest.json with `manifest`, or with `status` (and `location`) when set; with `mode` 'silence' it never answers,
  * with 'endless' it sends a body that never ends (until the reader hangs up, or 1 GiB), at about
- * 13 MB/s as a server across a network would, and no faster than the reader takes it; with
- * 'continue' it sends "100 Continue" every second and never a final answer. With `hops` set,
- * latest.json redirects (302) that many times, through /hop/N, before the manifest.
+ * 13 MB/s as a server across a network would, and no faster than the reader takes it. With `hops` set,
+ * latest.json redirects (302) that many times, through /hop/N, before the manifest. With
+ * `continueMs` set, each answer, a redirect too, follows that long a run of "100 Continue", one a second.
  */
 function startUpdateServer() {
   const server = createServer((req, res) => {
     server.requests.push(req.url);
+    if (!server.continueMs) return answer(req, res);
+    const interim = setInterval(() => res.writeContinue(), 1000);
+    const final = setTimeout(() => {
+      clearInterval(interim);
+      answer(req, res);
+    }, server.continueMs);
+    res.on('close', () => {
+      clearInterval(interim);
+      clearTimeout(final);
+    });
+  });
+  const answer = (req, res) => {
     const headers = { 'Cache-Control': 'no-store' };
     const hop = /^\/hop\/(\d+)$/.exec(req.url);
     const redirectsLeft = hop ? Number(hop[1]) : req.url === '/setup/korvane/latest.json' ? server.hops ?? 0 : 0;
@@ -36,9 +48,6 @@ function startUpdateServer() {
       res.writeHead(404, headers).end();
     } else if (server.mode === 'silence') {
       // Holds the connection open and says nothing.
-    } else if (server.mode === 'continue') {
-      const timer = setInterval(() => res.writeContinue(), 1000);
-      res.on('close', () => clearInterval(timer));
     } else if (server.mode === 'endless') {
       res.writeHead(200, { ...headers, 'Content-Type': 'application/json' });
       const chunk = Buffer.alloc(64 * 1024, 0x20);
@@ -62,7 +71,7 @@ function startUpdateServer() {
     } else {
       res.writeHead(200, { ...headers, 'Content-Type': 'application/json' }).end(JSON.stringify(server.manifest));
     }
-  });
+  };
   server.requests = [];
   server.hangUps = [];
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
@@ -76,6 +85,10 @@ describe('update check', () => {
   let profile;
   let app;
   before(async () => { server = await startUpdateServer(); });
+  // Each case sets what its server answers; a case that fails halfway leaves nothing to the next.
+  beforeEach(() => {
+    Object.assign(server, { mode: undefined, status: 0, location: undefined, hops: 0, continueMs: 0, manifest: undefined, hangUps: [] });
+  });
   after(async () => {
     await app?.stop();
     profile?.remove();
@@ -112,7 +125,6 @@ describe('update check', () => {
   };
 
   it('offers a newer version at start and opens the download address on "ダウンロード"', async () => {
-    server.status = 0;
     server.manifest = { ...newer, page: 'http://127.0.0.1/page', platforms: { mac: { url: 'http://127.0.0.1/mac' }, win: 'http://127.0.0.1/win' } };
     await start();
     await waitFor(() => shown().length === 1, { timeout: 20000, what: 'the offer at start' });
@@ -180,13 +192,9 @@ describe('update check', () => {
     assert.equal(shown()[1].text, '更新情報を取得できませんでした。\nインターネット接続を確認してください。\n(HTTP 302)');
     await pressInDialog('更新の確認', 'Return');
     await waitFor(() => answered().length === 2, { what: 'the warning to be closed' });
-    server.location = undefined;
-    server.status = 0;
   });
 
   it('follows up to three redirects to the manifest, and answers the fourth as its status', async () => {
-    server.mode = undefined;
-    server.status = 0;
     server.manifest = { version: '1.0.0' };
     server.hops = 3;
     await start();
@@ -203,20 +211,23 @@ describe('update check', () => {
     assert.equal(shown()[1].text, '更新情報を取得できませんでした。\nインターネット接続を確認してください。\n(HTTP 302)');
     await pressInDialog('更新の確認', 'Return');
     await waitFor(() => answered().length === 2, { what: 'the warning to be closed' });
-    server.hops = 0;
   });
 
-  it('gives up at the deadline on a server that keeps answering "100 Continue"', async () => {
-    server.mode = 'continue';
+  it('gives up at one deadline for the whole exchange: "100 Continue" for 10 s, a redirect, 10 s more of them', async () => {
+    // The manifest would come 20 s after the request: past the deadline, though each of the two
+    // answers comes within 15 s of its own request.
+    server.manifest = { version: '1.0.0' };
+    server.hops = 1;
+    server.continueMs = 10000;
     await start();
     // The silent check at start gives up first; the one asked for must end within its own 15 s.
     await sleep(16000);
     await checkFromPopover();
-    await waitFor(() => shown().length === 1, { timeout: 20000, what: 'the warning dialog at the deadline' });
+    await waitFor(() => shown().length === 1, { timeout: 30000, what: 'the warning dialog at the deadline' });
     assert.equal(shown()[0].text, '更新情報を取得できませんでした。\nインターネット接続を確認してください。\n(15 秒以内に応答がありませんでした)');
+    assert.ok(server.requests.includes('/hop/0'), `the redirect was followed: ${JSON.stringify(server.requests)}`);
     await pressInDialog('更新の確認', 'Return');
     await waitFor(() => answered().length === 1, { what: 'the warning to be closed' });
-    server.mode = undefined;
   });
 
   it('gives up on a server that never answers after 15 s: silent at start, the warning when asked', async () => {
@@ -233,7 +244,6 @@ describe('update check', () => {
     assert.equal(dialog.text, '更新情報を取得できませんでした。\nインターネット接続を確認してください。\n(15 秒以内に応答がありませんでした)');
     await pressInDialog('更新の確認', 'Return');
     await waitFor(() => answered().length === 1, { what: 'the warning to be closed' });
-    server.mode = undefined;
   });
 
   it('stops reading an endless manifest past 1 MiB: silent at start, the warning when asked', async () => {
@@ -250,7 +260,6 @@ describe('update check', () => {
     assert.ok(server.hangUps.every((sent) => sent < 32 * 1024 * 1024), JSON.stringify(server.hangUps));
     await pressInDialog('更新の確認', 'Return');
     await waitFor(() => answered().length === 1, { what: 'the warning to be closed' });
-    server.mode = undefined;
   });
 
   it('reads a manifest of exactly 1 MiB and refuses one byte more', async () => {
@@ -258,8 +267,6 @@ describe('update check', () => {
       const text = JSON.stringify({ version: '1.0.0', pad: '' });
       return { version: '1.0.0', pad: 'x'.repeat(size - Buffer.byteLength(text)) };
     };
-    server.mode = undefined;
-    server.status = 0;
     server.manifest = ofSize(1024 * 1024);
     await start();
     await checkFromPopover();
@@ -275,11 +282,9 @@ describe('update check', () => {
     await waitFor(() => answered().length === 2, { what: 'the warning to be closed' });
   });
 
-  it('keeps the offer on the screen with 30 long lines of notes and a 2,000-character version', async () => {
-    server.mode = undefined;
-    server.status = 0;
+  it('keeps the offer on the screen with 80 long lines of notes and a 2,000-character version', async () => {
     const version = `9.${'9'.repeat(1996)}\u202E.9`;
-    server.manifest = { version, notes: Array.from({ length: 30 }, (_, i) => `${i}`.padEnd(66, 'あ')).join('\n') };
+    server.manifest = { version, notes: Array.from({ length: 80 }, (_, i) => `${i}`.padEnd(66, 'あ')).join('\n') };
     await start();
     await waitFor(() => shown().length === 1, { timeout: 20000, what: 'the offer at start' });
     assert.ok(!shown()[0].title.includes('\u202E'), 'no bidirectional control in the title');
@@ -292,17 +297,17 @@ describe('update check', () => {
     assert.ok(width <= screenWidth && height <= screenHeight, `the dialog is ${width}x${height} on a ${screenWidth}x${screenHeight} screen`);
     await pressInDialog('新しいバージョン', 'shift+Tab', 'Return');
     await waitFor(() => answered().length === 1, { what: 'the offer to be closed' });
+    assert.deepEqual(answered(), ['後で']);
   });
 
   it('shows only the first 2,000 characters of long notes in the offer', async () => {
-    server.mode = undefined;
-    server.status = 0;
     server.manifest = { version: '9.9.9', notes: 'あ'.repeat(300000) }; // 900 kB of notes
     await start();
     await waitFor(() => shown().length === 1, { timeout: 20000, what: 'the offer at start' });
     assert.equal(shown()[0].text, `${'あ'.repeat(2000)}…\n\n現在のバージョン: 1.0.0 → 新しいバージョン: 9.9.9\n「ダウンロード」を押すとブラウザでダウンロードページを開きます。`);
     await pressInDialog('新しいバージョン', 'shift+Tab', 'Return');
     await waitFor(() => answered().length === 1, { what: 'the offer to be closed' });
+    assert.deepEqual(answered(), ['後で']);
   });
 });
 

@@ -82,6 +82,10 @@ void show_message(GtkWindow* parent, const MessageRequest& request, MessageAnswe
         gtk_button_set_use_underline(GTK_BUTTON(button), FALSE);
     }
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), 0);
+    // The default button starts with the focus, as in any alert, so that one step back reaches
+    // the next button: the scrolled text, which takes the focus for keyboard scrolling, would
+    // otherwise be given it first.
+    gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), 0));
 
     g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending.release());
     gtk_widget_show(dialog);
