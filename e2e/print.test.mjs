@@ -11,8 +11,12 @@ import { launchKorvane } from './lib/korvane.mjs';
 import { startDesktop } from './lib/desktop.mjs';
 import { chapters, makeFolder } from './lib/fixtures.mjs';
 import { waitFor } from './lib/poll.mjs';
-import { PT_PER_MM, colourPixels, flatText, inkBox, pageBrightness, pageCount, pageTexts, pageWords, waitForPdf } from './lib/pdf.mjs';
+import { PT_PER_MM, colourPixels, flatText, inkBox, pageBrightness, pageCount, pageTexts, pageWords, pdfTitle, waitForPdf } from './lib/pdf.mjs';
 import { run } from './lib/processes.mjs';
+
+// The page's title, which the host gives the window too; a printed PDF is named after the book.
+const PAGE_TITLE = 'Korvane — RE Divozu';
+const PAPER_FOLDER = '紙の本 paper';
 
 const A4 = { width: 210 * PT_PER_MM, height: 297 * PT_PER_MM };
 const MARGIN = { top: 14 * PT_PER_MM, bottom: 14 * PT_PER_MM, left: 16 * PT_PER_MM, right: 16 * PT_PER_MM };
@@ -81,6 +85,12 @@ let display;
 before(async () => { display = await startDisplay(); });
 after(async () => { await display?.stop(); });
 
+/** The title of the program's main window (found once, as `windowId`) as the X server has it. */
+async function windowTitle(app, windowId) {
+  return (await run('xdotool', ['getwindowname', windowId ?? await app.windowId()],
+    { env: { ...process.env, DISPLAY: app.display.display } })).trim();
+}
+
 /** Starts the program on `files` as the last folder, set to print into book.pdf of `profile`;
  *  answers once every file's section is there. */
 async function showForPrinting(profile, name, files, settings = {}) {
@@ -100,7 +110,7 @@ describe('printing to PDF', () => {
   let pdf;
   before(async () => {
     profile = makeProfile();
-    ({ app, pdf } = await showForPrinting(profile, 'paper', BOOK, { bodyFontSize: 18 }));
+    ({ app, pdf } = await showForPrinting(profile, PAPER_FOLDER, BOOK, { bodyFontSize: 18 }));
     await app.key('ctrl+p');
     await waitForPdf(pdf);
   });
@@ -111,6 +121,12 @@ describe('printing to PDF', () => {
 
   it('prints on A4 inside the book\'s margins, a 100 mm box 100 mm wide', async () => {
     await assertPaper(pdf);
+  });
+
+  it('names the PDF after the book\'s folder, and gives the page its title back', async () => {
+    assert.equal(await pdfTitle(pdf), PAPER_FOLDER);
+    await app.waitScript(`return document.title === ${JSON.stringify(PAGE_TITLE)}`, 'the page\'s title back after printing');
+    assert.equal(await windowTitle(app), PAGE_TITLE);
   });
 
   it('prints an 18px body at 13.5 pt', async () => {
@@ -152,8 +168,18 @@ describe('printing a long book', () => {
   it('prints the files far from the view too, every one whole', async () => {
     const far = await app.script("return document.querySelectorAll('.kv-book section.kv-file:not(.kv-near)').length");
     assert.ok(far >= 25, `files far from the view before printing: ${far}`);
+    // The window keeps the host's title all the while the page is named after the book.
+    const windowId = await app.windowId();
+    const windowTitles = new Set();
+    let printing = true;
+    const watchTitle = (async () => {
+      while (printing) windowTitles.add(await windowTitle(app, windowId));
+    })();
     await app.key('ctrl+p');
-    await waitForPdf(pdf, { timeout: 60000 });
+    await waitForPdf(pdf, { timeout: 60000 }).finally(() => { printing = false; });
+    await watchTitle;
+    assert.deepEqual([...windowTitles], [PAGE_TITLE]);
+    assert.equal(await pdfTitle(pdf), 'long');
     const text = flatText((await pageTexts(pdf)).join(''));
     const missing = Array.from({ length: 30 }, (_, i) => i + 1)
       .filter((n) => !text.includes(flatText(`第${n}章の節3、段落20。`)));
@@ -242,6 +268,18 @@ describe('printing an empty book', () => {
     assert.equal(await pageCount(pdf), 1);
     assert.equal(flatText((await pageTexts(pdf)).join('')), '');
     assert.equal((await pageBrightness(pdf))[0].whiteShare, 1);
+    assert.equal(await pdfTitle(pdf), PAGE_TITLE, 'with no book the PDF keeps the page\'s title');
+  });
+
+  it('names the printed manual after its label', async () => {
+    const pdf = join(profile.root, 'empty.pdf');
+    rmSync(pdf, { force: true });
+    await app.script("window.__korvaneHostEvent('menu:manual', null)");
+    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length > 0", 'the manual', { timeout: 30000 });
+    await app.key('ctrl+p');
+    await waitForPdf(pdf, { timeout: 60000 });
+    assert.equal(await pdfTitle(pdf), '(取扱説明書)');
+    await app.waitScript(`return document.title === ${JSON.stringify(PAGE_TITLE)}`, 'the page\'s title back after printing');
   });
 });
 
@@ -282,6 +320,7 @@ describe('printing through the print dialog', () => {
     };
     await waitFor(printOnce, { timeout: 120000, interval: 0, what: 'the book printed from the dialog' });
     assert.ok(existsSync(pdf));
+    assert.equal(await pdfTitle(pdf), 'paper', 'the print job is named after the book');
     await assertPaper(pdf);
   });
 });
