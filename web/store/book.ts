@@ -4,6 +4,7 @@
 import { renderFiles, type RenderedFile } from '../render';
 import { finishDetection } from '../render/detection-pass';
 import { diagramsForPaper } from '../render/diagrams';
+import { markTablesForPaper } from '../render/paper-tables';
 import { folderDisplayName } from '../components/folderName';
 import { currentApi, type LoadResult } from './api';
 import type { BookRecord } from './bookRecord';
@@ -247,16 +248,19 @@ function nameDocumentForPaper(): () => void {
   };
 }
 
-/** The web view's print dialog, with every code block highlighted first and the diagrams drawn
- *  for white paper; the print styles decide what goes on paper (and lay out every section). The
- *  page may print after window.print() returns, so the diagrams and the title turn back once
- *  printing is over. */
+/** The web view's print dialog, with every code block highlighted first, the diagrams drawn for
+ *  white paper and the tables too wide for it marked; the print styles decide what goes on paper
+ *  (and lay out every section). The page may print after window.print() returns, so the diagrams,
+ *  the tables and the title turn back once printing is over. */
 export async function printBook(): Promise<void> {
   finishDetection();
-  const restoreDiagrams = await diagramsForPaper(document.querySelector<HTMLElement>('.kv-book'), store.settings.darkMode);
+  const book = document.querySelector<HTMLElement>('.kv-book');
+  const restoreDiagrams = await diagramsForPaper(book, store.settings.darkMode);
+  const unmarkTables = markTablesForPaper(book);
   const restoreTitle = nameDocumentForPaper();
   window.addEventListener('afterprint', () => {
     restoreTitle();
+    unmarkTables();
     restoreDiagrams();
   }, { once: true });
   window.print();
