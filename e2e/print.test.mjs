@@ -187,6 +187,95 @@ describe('printing a long book', () => {
   });
 });
 
+// A table of operators whose columns all fit the paper with whole words.
+const OPERATOR_TABLE = [
+  '| Operator | Example | Explanation | Overloadable? |',
+  '|---|---|---|---|',
+  '| `!` | `ident!(...)`, `ident!{...}`, `ident![...]` | Macro expansion | |',
+  '| `!=` | `expr != expr` | Nonequality comparison | `PartialEq` |',
+  '| `%=` | `var %= expr` | Arithmetic remainder and assignment | `RemAssign` |',
+  '| `&` | `&type`, `&mut type`, `&\'a type`, `&\'a mut type` | Borrowed pointer type | |',
+  '| `*` | `expr * expr` | Arithmetic multiplication | `Mul` |',
+  '| `<=` | `expr <= expr` | Less than or equal to comparison | `PartialOrd` |',
+].join('\n');
+const OPERATOR_WORDS = ['Operator', 'Example', 'Explanation', 'Overloadable?', 'Nonequality', 'PartialEq', 'RemAssign',
+  'multiplication', 'PartialOrd', 'comparison'];
+
+// A box fixed to the window's corner and one placed at its container's corner.
+const RED = [0xb0, 0x00, 0x20];
+const BLUE = [0x00, 0x00, 0xb0];
+const POSITIONED_BOXES = [
+  '<div style="position:fixed;top:0;left:0;width:40mm;height:40mm;background:#b00020"></div>',
+  '<div style="position:absolute;top:0;right:0;width:30mm;height:30mm;background:#0000b0"></div>',
+].join('\n');
+
+/**
+ * Files that each fill a page and end with a block just above the page's end: a grey box of the
+ * printable height less k millimetres, then the block, k growing by a millimetre from one file to
+ * the next. For some k the block fits and its bottom margin does not; for larger k everything fits.
+ */
+function pageEndFiles() {
+  const PRINTABLE_HEIGHT_MM = 297 - 2 * 14;
+  const endings = {
+    paragraph: 'Last line.',
+    list: '- one\n- two',
+    'loose-list': '- one\n\n- two',
+    quote: '> quoted',
+    code: '```\ncode\n```',
+    table: '| a |\n|---|\n| b |',
+  };
+  const files = {};
+  for (const [name, ending] of Object.entries(endings)) {
+    for (let k = 4; k <= 30; k++) {
+      const order = String(Object.keys(files).length + 1).padStart(3, '0');
+      files[`${order}-${name}-${k}.md`] = `<div style="height:${PRINTABLE_HEIGHT_MM - k}mm;background:#ccc"></div>\n\n${ending}\n`;
+    }
+  }
+  return files;
+}
+
+// More than a hundred files, with tables, code and files ending just above a page's end.
+describe('printing a large book', () => {
+  let profile;
+  let app;
+  let pdf;
+  before(async () => {
+    profile = makeProfile();
+    const files = {
+      '000-operators.md': `# Operators\n\n${OPERATOR_TABLE}\n`,
+      '000-positioned.md': `# Positioned\n\n${POSITIONED_BOXES}\n`,
+      ...pageEndFiles(),
+    };
+    ({ app, pdf } = await showForPrinting(profile, 'large', files));
+    await app.key('ctrl+p');
+    await waitForPdf(pdf, { timeout: 120000 });
+  });
+  after(async () => {
+    await app?.stop();
+    profile?.remove();
+  });
+
+  it('prints the words of a table that fits the paper whole', async () => {
+    const words = new Set((await pageWords(pdf)).flatMap((page) => page.words.map((w) => w.text)));
+    assert.deepEqual(OPERATOR_WORDS.filter((w) => !words.has(w)), [], 'words missing whole from the table');
+  });
+
+  it('prints what a document positions on its own file\'s page', async () => {
+    const on = async (page) => [await colourPixels(pdf, page, RED), await colourPixels(pdf, page, BLUE)];
+    assert.deepEqual(await on(1), [0, 0], 'nothing red or blue on the first file\'s page');
+    const [red, blue] = await on(2);
+    assert.ok(red > 100 && blue > 100, `the boxes print on their file's page (${red} red, ${blue} blue pixels)`);
+  });
+
+  it('leaves no page blank, between files nor at the end', async () => {
+    const texts = await pageTexts(pdf);
+    const blank = (await pageBrightness(pdf))
+      .map((page, i) => (page.whiteShare === 1 && flatText(texts[i]) === '' ? i + 1 : null))
+      .filter((page) => page !== null);
+    assert.deepEqual(blank, [], `blank pages of ${texts.length}`);
+  });
+});
+
 // Dark mode, a code font and the font dialog open when printing starts: paper gets the book alone,
 // its diagram in the light theme, its code in the chosen font and each link's address once.
 describe('printing a dark book while a dialog is open', () => {
