@@ -2,7 +2,7 @@
 // open a folder given on the command line, print. Every load goes through one path: read through
 // the client, show the failure or check the host's record, render it and make it the shown book.
 import { renderFiles, type RenderedFile } from '../render';
-import { finishDetection } from '../render/detection-pass';
+import { finishDetectionSoon } from '../render/detection-pass';
 import { diagramsForPaper } from '../render/diagrams';
 import { markTablesForPaper } from '../render/paper-tables';
 import { folderDisplayName } from '../components/folderName';
@@ -253,7 +253,7 @@ function nameDocumentForPaper(): () => void {
  *  (and lay out every section). The page may print after window.print() returns, so the diagrams,
  *  the tables and the title turn back once printing is over. */
 export async function printBook(): Promise<void> {
-  finishDetection();
+  await finishDetectionSoon();
   const book = document.querySelector<HTMLElement>('.kv-book');
   const restoreDiagrams = await diagramsForPaper(book, store.settings.darkMode);
   const unmarkTables = markTablesForPaper(book);
