@@ -13,12 +13,17 @@ let display;
 before(async () => { display = await startDisplay(); });
 after(async () => { await display?.stop(); });
 
-/** A web server on 127.0.0.1 that records every path asked for and answers 404. */
-function startRecordingServer() {
+/** A web server on 127.0.0.1 that records every path asked for and every connection, and answers
+ *  404, or the SVG picture given for a path. */
+function startRecordingServer(pictures = {}) {
   const server = createServer((req, res) => {
     server.requests.push(req.url);
-    res.writeHead(404, { 'Cache-Control': 'no-store' }).end();
+    const svg = pictures[req.url];
+    if (svg) res.writeHead(200, { 'Content-Type': 'image/svg+xml', 'Cache-Control': 'no-store' }).end(svg);
+    else res.writeHead(404, { 'Cache-Control': 'no-store' }).end();
   });
+  server.connections = 0;
+  server.on('connection', () => server.connections++);
   server.requests = [];
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => {
     server.base = `http://127.0.0.1:${server.address().port}`;
@@ -169,6 +174,86 @@ describe('a book of hostile documents', () => {
       window.api.saveSettings({ s: '\\ud800x' }).then(() => done('saved'), (e) => done('failed: ' + e));`);
     assert.equal(answer, 'saved');
     assert.equal(JSON.parse(profile.settingsText()).s, '\ufffdx');
+  });
+});
+
+// What a document may make the program fetch without a click: pictures, through <img>, srcset
+// and a <picture>'s <source>. Each case is markup with addresses on the recording server; the
+// paths under /allowed/ must be asked for, no other path ever.
+const FETCH_CASES = [
+  ['img', (b) => `<img src="${b}/allowed/img.png" alt="">`],
+  ['img srcset', (b) => `<img srcset="${b}/allowed/srcset.png 1x" alt="">`],
+  ['picture source', (b) => `<picture><source srcset="${b}/allowed/picture-source.png"><img src="${b}/allowed/picture-img.png" alt=""></picture>`],
+  ['Markdown image of a remote SVG', (b) => `![](${b}/allowed/remote.svg)`],
+  ['Markdown image of the book\'s SVG', () => '![](inner.svg)'],
+  ['url() in a style attribute', (b) => `<div style="width:10px;height:10px;background-image:url(${b}/style-url.png)"></div>`],
+  ['escaped url() in a style attribute', (b) => `<div style="width:10px;height:10px;background-image:u\\72l(${b}/style-escaped.png)"></div>`],
+  ['image-set() in a style attribute', (b) => `<div style="width:10px;height:10px;background-image:image-set('${b}/style-image-set.png' 1x)"></div>`],
+  ['other picture properties in a style attribute', (b) => `<ul style="list-style-image:url(${b}/style-list.png)"><li style="border:4px solid;border-image:url(${b}/style-border.png) 1;cursor:url(${b}/style-cursor.png),auto;mask-image:url(${b}/style-mask.png);-webkit-mask-image:url(${b}/style-webkit-mask.png)">x</li></ul>`],
+  ['video poster and src', (b) => `<video poster="${b}/video-poster.png" src="${b}/video-src.mp4" preload="auto"></video>`],
+  ['audio src', (b) => `<audio src="${b}/audio-src.mp3" preload="auto"></audio>`],
+  ['source and track', (b) => `<video preload="auto"><source src="${b}/source-video.mp4"><track default kind="subtitles" src="${b}/track.vtt"></video><audio preload="auto"><source src="${b}/source-audio.mp3"></audio>`],
+  ['SVG image', (b) => `<svg width="10" height="10"><image href="${b}/svg-image.png" width="10" height="10"/><image xlink:href="${b}/svg-xlink-image.png" width="10" height="10"/></svg>`],
+  ['SVG use and feImage', (b) => `<svg width="10" height="10"><use href="${b}/svg-use.svg#x"/><filter id="f"><feImage href="${b}/svg-feimage.png"/></filter><rect width="10" height="10" filter="url(#f)"/></svg>`],
+  ['SVG paint, filter, mask and clip references', (b) => `<svg width="10" height="10"><rect width="10" height="10" fill="url(${b}/svg-fill.svg#p)" filter="url(${b}/svg-filter.svg#f)" mask="url(${b}/svg-mask.svg#m)" clip-path="url(${b}/svg-clip.svg#c)"/><path d="M0 0L5 5" marker-start="url(${b}/svg-marker.svg#k)"/></svg>`],
+  ['SVG animation of an address', (b) => `<svg width="10" height="10"><image width="10" height="10"><set attributeName="href" to="${b}/svg-set.png"/><animate attributeName="href" values="${b}/svg-animate.png" dur="1s"/></image></svg>`],
+  ['link', (b) => `<link rel="stylesheet" href="${b}/link.css"><link rel="preload" as="image" href="${b}/link-preload.png"><link rel="prefetch" href="${b}/link-prefetch"><link rel="icon" href="${b}/link-icon.png">`],
+  ['object and embed', (b) => `<object data="${b}/object.png" type="image/png"></object><embed src="${b}/embed.png" type="image/png">`],
+  ['iframe', (b) => `<iframe src="${b}/iframe.html"></iframe><iframe srcdoc="<img src=${b}/iframe-srcdoc.png>"></iframe>`],
+  ['@import in a style element', (b) => `<style>@import url(${b}/style-import.css);</style>`],
+  ['background attributes', (b) => `<table background="${b}/table-background.png"><tr><td background="${b}/td-background.png">x</td></tr></table><div background="${b}/div-background.png">x</div>`],
+  ['meta refresh', (b) => `<meta http-equiv="refresh" content="0;url=${b}/meta-refresh">`],
+  ['base href', (b) => `<base href="${b}/base/"><img src="relative-to-base.png" alt=""><a href="link">x</a>`],
+  ['input image', (b) => `<input type="image" src="${b}/input-image.png">`],
+];
+
+function fetchBook(base) {
+  const cases = FETCH_CASES.map(([name, markup]) => `<p>${name}</p>\n\n${markup(base)}\n`).join('\n');
+  // References to the document's own elements fetch nothing and stay.
+  const own = '<svg class="own-refs" width="10" height="10"><defs><linearGradient id="g"><stop offset="0" stop-color="#0a0"/></linearGradient></defs>'
+    + '<rect width="10" height="10" fill="url(#g)" style="stroke: url(#g); stroke-width: 2"/></svg>';
+  return {
+    'fetch.md': `# 取得\n\n${cases}\n${own}\n`,
+    'inner.svg': `<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><image href="${base}/book-svg-image.png" width="10" height="10"/></svg>`,
+  };
+}
+
+describe('what a document can make the program fetch', () => {
+  let server;
+  let profile;
+  let app;
+  before(async () => {
+    server = await startRecordingServer({
+      '/allowed/remote.svg': '<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><image href="/remote-svg-image.png" width="10" height="10"/></svg>',
+    });
+    profile = makeProfile();
+    const folder = makeFolder(profile.root, 'fetch', fetchBook(server.base));
+    profile.writeSettings(restore(folder));
+    app = await launchKorvane(display, profile);
+    await app.waitPage();
+    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 1", 'the book', { timeout: 60000 });
+  });
+  after(async () => {
+    await app?.stop();
+    profile?.remove();
+    await new Promise((resolve) => server?.close(resolve));
+  });
+
+  it('fetches the pictures and nothing else', async () => {
+    const allowed = ['/allowed/img.png', '/allowed/srcset.png', '/allowed/picture-source.png', '/allowed/remote.svg'];
+    await waitFor(() => allowed.every((path) => server.requests.includes(path)), { what: 'the pictures to be asked for' });
+    // Media, frames and style rules load on the next frames; give a request from them time to arrive.
+    await app.driver.executeAsyncScript(`const done = arguments[0];
+      requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 1500)));`);
+    const others = server.requests.filter((path) => !path.startsWith('/allowed/'));
+    assert.deepEqual(others, [], 'paths asked for beyond the pictures');
+  });
+
+  it('keeps the references of an SVG to its own elements', async () => {
+    const refs = await app.script(`const svg = document.querySelector('.kv-book svg.own-refs');
+      const rect = svg.querySelector('rect');
+      return [rect.getAttribute('fill'), rect.style.stroke, rect.style.strokeWidth]`);
+    assert.deepEqual(refs, ['url(#user-content-g)', 'url("#user-content-g")', '2']);
   });
 });
 

@@ -11,8 +11,12 @@ import { launchKorvane } from './lib/korvane.mjs';
 import { startDesktop } from './lib/desktop.mjs';
 import { chapters, makeFolder } from './lib/fixtures.mjs';
 import { waitFor } from './lib/poll.mjs';
-import { PT_PER_MM, colourPixels, flatText, inkBox, pageBrightness, pageCount, pageTexts, pageWords, waitForPdf } from './lib/pdf.mjs';
+import { PT_PER_MM, colourPixels, flatText, inkBox, pageBrightness, pageCount, pageTexts, pageWords, pdfTitle, waitForPdf } from './lib/pdf.mjs';
 import { run } from './lib/processes.mjs';
+
+// The page's title, which the host gives the window too; a printed PDF is named after the book.
+const PAGE_TITLE = 'Korvane — RE Divozu';
+const PAPER_FOLDER = '紙の本 paper';
 
 const A4 = { width: 210 * PT_PER_MM, height: 297 * PT_PER_MM };
 const MARGIN = { top: 14 * PT_PER_MM, bottom: 14 * PT_PER_MM, left: 16 * PT_PER_MM, right: 16 * PT_PER_MM };
@@ -81,6 +85,12 @@ let display;
 before(async () => { display = await startDisplay(); });
 after(async () => { await display?.stop(); });
 
+/** The title of the program's main window (found once, as `windowId`) as the X server has it. */
+async function windowTitle(app, windowId) {
+  return (await run('xdotool', ['getwindowname', windowId ?? await app.windowId()],
+    { env: { ...process.env, DISPLAY: app.display.display } })).trim();
+}
+
 /** Starts the program on `files` as the last folder, set to print into book.pdf of `profile`;
  *  answers once every file's section is there. */
 async function showForPrinting(profile, name, files, settings = {}) {
@@ -100,7 +110,7 @@ describe('printing to PDF', () => {
   let pdf;
   before(async () => {
     profile = makeProfile();
-    ({ app, pdf } = await showForPrinting(profile, 'paper', BOOK, { bodyFontSize: 18 }));
+    ({ app, pdf } = await showForPrinting(profile, PAPER_FOLDER, BOOK, { bodyFontSize: 18 }));
     await app.key('ctrl+p');
     await waitForPdf(pdf);
   });
@@ -111,6 +121,12 @@ describe('printing to PDF', () => {
 
   it('prints on A4 inside the book\'s margins, a 100 mm box 100 mm wide', async () => {
     await assertPaper(pdf);
+  });
+
+  it('names the PDF after the book\'s folder, and gives the page its title back', async () => {
+    assert.equal(await pdfTitle(pdf), PAPER_FOLDER);
+    await app.waitScript(`return document.title === ${JSON.stringify(PAGE_TITLE)}`, 'the page\'s title back after printing');
+    assert.equal(await windowTitle(app), PAGE_TITLE);
   });
 
   it('prints an 18px body at 13.5 pt', async () => {
@@ -152,12 +168,111 @@ describe('printing a long book', () => {
   it('prints the files far from the view too, every one whole', async () => {
     const far = await app.script("return document.querySelectorAll('.kv-book section.kv-file:not(.kv-near)').length");
     assert.ok(far >= 25, `files far from the view before printing: ${far}`);
+    // The window keeps the host's title all the while the page is named after the book.
+    const windowId = await app.windowId();
+    const windowTitles = new Set();
+    let printing = true;
+    const watchTitle = (async () => {
+      while (printing) windowTitles.add(await windowTitle(app, windowId));
+    })();
     await app.key('ctrl+p');
-    await waitForPdf(pdf, { timeout: 60000 });
+    await waitForPdf(pdf, { timeout: 60000 }).finally(() => { printing = false; });
+    await watchTitle;
+    assert.deepEqual([...windowTitles], [PAGE_TITLE]);
+    assert.equal(await pdfTitle(pdf), 'long');
     const text = flatText((await pageTexts(pdf)).join(''));
     const missing = Array.from({ length: 30 }, (_, i) => i + 1)
       .filter((n) => !text.includes(flatText(`第${n}章の節3、段落20。`)));
     assert.deepEqual(missing, [], 'the last paragraph of every file is printed');
+  });
+});
+
+// A table of operators whose columns all fit the paper with whole words.
+const OPERATOR_TABLE = [
+  '| Operator | Example | Explanation | Overloadable? |',
+  '|---|---|---|---|',
+  '| `!` | `ident!(...)`, `ident!{...}`, `ident![...]` | Macro expansion | |',
+  '| `!=` | `expr != expr` | Nonequality comparison | `PartialEq` |',
+  '| `%=` | `var %= expr` | Arithmetic remainder and assignment | `RemAssign` |',
+  '| `&` | `&type`, `&mut type`, `&\'a type`, `&\'a mut type` | Borrowed pointer type | |',
+  '| `*` | `expr * expr` | Arithmetic multiplication | `Mul` |',
+  '| `<=` | `expr <= expr` | Less than or equal to comparison | `PartialOrd` |',
+].join('\n');
+const OPERATOR_WORDS = ['Operator', 'Example', 'Explanation', 'Overloadable?', 'Nonequality', 'PartialEq', 'RemAssign',
+  'multiplication', 'PartialOrd', 'comparison'];
+
+// A box fixed to the window's corner and one placed at its container's corner.
+const RED = [0xb0, 0x00, 0x20];
+const BLUE = [0x00, 0x00, 0xb0];
+const POSITIONED_BOXES = [
+  '<div style="position:fixed;top:0;left:0;width:40mm;height:40mm;background:#b00020"></div>',
+  '<div style="position:absolute;top:0;right:0;width:30mm;height:30mm;background:#0000b0"></div>',
+].join('\n');
+
+/**
+ * Files that each fill a page and end with a block just above the page's end: a grey box of the
+ * printable height less k millimetres, then the block, k growing by a millimetre from one file to
+ * the next. For some k the block fits and its bottom margin does not; for larger k everything fits.
+ */
+function pageEndFiles() {
+  const PRINTABLE_HEIGHT_MM = 297 - 2 * 14;
+  const endings = {
+    paragraph: 'Last line.',
+    list: '- one\n- two',
+    'loose-list': '- one\n\n- two',
+    quote: '> quoted',
+    code: '```\ncode\n```',
+    table: '| a |\n|---|\n| b |',
+  };
+  const files = {};
+  for (const [name, ending] of Object.entries(endings)) {
+    for (let k = 4; k <= 30; k++) {
+      const order = String(Object.keys(files).length + 1).padStart(3, '0');
+      files[`${order}-${name}-${k}.md`] = `<div style="height:${PRINTABLE_HEIGHT_MM - k}mm;background:#ccc"></div>\n\n${ending}\n`;
+    }
+  }
+  return files;
+}
+
+// More than a hundred files, with tables, code and files ending just above a page's end.
+describe('printing a large book', () => {
+  let profile;
+  let app;
+  let pdf;
+  before(async () => {
+    profile = makeProfile();
+    const files = {
+      '000-operators.md': `# Operators\n\n${OPERATOR_TABLE}\n`,
+      '000-positioned.md': `# Positioned\n\n${POSITIONED_BOXES}\n`,
+      ...pageEndFiles(),
+    };
+    ({ app, pdf } = await showForPrinting(profile, 'large', files));
+    await app.key('ctrl+p');
+    await waitForPdf(pdf, { timeout: 120000 });
+  });
+  after(async () => {
+    await app?.stop();
+    profile?.remove();
+  });
+
+  it('prints the words of a table that fits the paper whole', async () => {
+    const words = new Set((await pageWords(pdf)).flatMap((page) => page.words.map((w) => w.text)));
+    assert.deepEqual(OPERATOR_WORDS.filter((w) => !words.has(w)), [], 'words missing whole from the table');
+  });
+
+  it('prints what a document positions on its own file\'s page', async () => {
+    const on = async (page) => [await colourPixels(pdf, page, RED), await colourPixels(pdf, page, BLUE)];
+    assert.deepEqual(await on(1), [0, 0], 'nothing red or blue on the first file\'s page');
+    const [red, blue] = await on(2);
+    assert.ok(red > 100 && blue > 100, `the boxes print on their file's page (${red} red, ${blue} blue pixels)`);
+  });
+
+  it('leaves no page blank, between files nor at the end', async () => {
+    const texts = await pageTexts(pdf);
+    const blank = (await pageBrightness(pdf))
+      .map((page, i) => (page.whiteShare === 1 && flatText(texts[i]) === '' ? i + 1 : null))
+      .filter((page) => page !== null);
+    assert.deepEqual(blank, [], `blank pages of ${texts.length}`);
   });
 });
 
@@ -242,6 +357,18 @@ describe('printing an empty book', () => {
     assert.equal(await pageCount(pdf), 1);
     assert.equal(flatText((await pageTexts(pdf)).join('')), '');
     assert.equal((await pageBrightness(pdf))[0].whiteShare, 1);
+    assert.equal(await pdfTitle(pdf), PAGE_TITLE, 'with no book the PDF keeps the page\'s title');
+  });
+
+  it('names the printed manual after its label', async () => {
+    const pdf = join(profile.root, 'empty.pdf');
+    rmSync(pdf, { force: true });
+    await app.script("window.__korvaneHostEvent('menu:manual', null)");
+    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length > 0", 'the manual', { timeout: 30000 });
+    await app.key('ctrl+p');
+    await waitForPdf(pdf, { timeout: 60000 });
+    assert.equal(await pdfTitle(pdf), '(取扱説明書)');
+    await app.waitScript(`return document.title === ${JSON.stringify(PAGE_TITLE)}`, 'the page\'s title back after printing');
   });
 });
 
@@ -282,6 +409,7 @@ describe('printing through the print dialog', () => {
     };
     await waitFor(printOnce, { timeout: 120000, interval: 0, what: 'the book printed from the dialog' });
     assert.ok(existsSync(pdf));
+    assert.equal(await pdfTitle(pdf), 'paper', 'the print job is named after the book');
     await assertPaper(pdf);
   });
 });

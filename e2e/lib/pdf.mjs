@@ -36,6 +36,12 @@ export async function pageCount(pdf) {
   return Number(/^Pages:\s+(\d+)/m.exec(info)[1]);
 }
 
+/** The document's title as the PDF records it; empty when it has none. */
+export async function pdfTitle(pdf) {
+  const info = await run('pdfinfo', [pdf]);
+  return /^Title:\s*(.*)$/m.exec(info)?.[1].trim() ?? '';
+}
+
 /** The text of each page, in reading order. */
 export async function pageTexts(pdf) {
   const pages = await pageCount(pdf);

@@ -19,6 +19,8 @@ export const BLOCK_TIME_LIMIT_MS = 10_000;
 
 interface Pass {
   controller: AbortController;
+  /** Settles when the pass has highlighted every block or was stopped. */
+  ended: Promise<void>;
   /** Results waiting for the next frame: the block, and its markup (null: keep the text). */
   results: Array<[HTMLElement, string | null]>;
   frame: number;
@@ -124,12 +126,17 @@ export function cancelDetection(): void {
 
 /** Highlights the pending blocks of `root`, replacing the pass of the previous book. Resolves
  *  when every block is done, or when the pass is cancelled. */
-export async function startDetection(root: HTMLElement, pool: PoolOptions = {}): Promise<void> {
+export function startDetection(root: HTMLElement, pool: PoolOptions = {}): Promise<void> {
   cancelDetection();
   const blocks = pendingInViewFirst(root);
-  if (blocks.length === 0) return;
-  const pass: Pass = { controller: new AbortController(), results: [], frame: 0 };
+  if (blocks.length === 0) return Promise.resolve();
+  const pass: Pass = { controller: new AbortController(), ended: Promise.resolve(), results: [], frame: 0 };
   current = pass;
+  pass.ended = runPass(pass, blocks, pool);
+  return pass.ended;
+}
+
+async function runPass(pass: Pass, blocks: HTMLElement[], pool: PoolOptions): Promise<void> {
   const { signal } = pass.controller;
 
   const leftOver: HTMLElement[] = [];
@@ -151,6 +158,15 @@ export async function startDetection(root: HTMLElement, pool: PoolOptions = {}):
   await flushing;
   if (signal.aborted) return;
   current = null;
+}
+
+/** Lets the running pass end in its workers, then highlights whatever still waits, at once
+ *  (before printing): the page's thread would take seconds for the blocks of a large book that
+ *  the workers do meanwhile. */
+export async function finishDetectionSoon(): Promise<void> {
+  // A pass that failed leaves its blocks waiting, and they are highlighted here all the same.
+  await current?.ended.catch(() => undefined);
+  finishDetection();
 }
 
 /** Highlights every block still waiting, at once (before printing). */

@@ -8,6 +8,12 @@
 // * Form controls are removed: a document is read, not filled in, and some controls open windows
 //   of their own (a colour input opens the system's colour chooser). Check boxes stay, disabled,
 //   as the renderer writes task lists; their labels and a select's options stay as text.
+// * Nothing but a picture element fetches: <img>, its srcset and a <picture>'s <source> may name
+//   any address, while the other ways to a picture are closed. A video's poster and the old
+//   background attributes go, an SVG element keeps only addresses within the document (or data:)
+//   and references of its own ("url(#x)"), and a style attribute loses every declaration that
+//   names an address. Media, frames, objects, style sheets and the rest are removed here or
+//   refused by the page's content security policy.
 // * Ids and names from the document's HTML move under "user-content-", and so do the references
 //   to them inside the document (label targets, SVG gradients and the like). The renderer's own
 //   ids never begin that way, so a document cannot claim one; the book view still finds
@@ -21,7 +27,7 @@ const CONFIG = {
   // The renderer's own attributes that DOMPurify's defaults would drop.
   ADD_ATTR: ['target', 'rel', 'data-external', 'data-kv-mermaid'],
   FORBID_TAGS: ['style', 'button', 'select', 'option', 'optgroup', 'datalist', 'textarea', 'form', 'keygen'],
-  FORBID_ATTR: ['popover', 'popovertarget', 'popovertargetaction'],
+  FORBID_ATTR: ['popover', 'popovertarget', 'popovertargetaction', 'poster', 'background'],
 };
 
 // Attributes that name other elements by id, as a list separated by spaces.
@@ -40,6 +46,40 @@ const ID_LIST_ATTRS = [
   'aria-owns',
 ];
 const LOCAL_URL_REF = /(url\(\s*['"]?)#/gi;
+
+const SVG_NAMESPACE = 'http://www.w3.org/2000/svg';
+// A reference to an element of the document itself, which fetches nothing.
+const LOCAL_REFERENCE = /url\(\s*(["']?)#[^)]*\)/gi;
+// Whatever in a style value can name an address: url(), image-set() (whose strings are
+// addresses) and escapes, which could spell either where a check reads the value.
+const NAMES_ADDRESS = /url\(|image-set\(|\\/i;
+
+/** Whether a value, after its references to the document's own elements, still names an address. */
+const namesAddress = (value: string) => NAMES_ADDRESS.test(value.replace(LOCAL_REFERENCE, ''));
+
+/** Removes every declaration of an element's style attribute that names an address, as the
+ *  engine itself reads the attribute. */
+function dropStyleAddresses(el: HTMLElement | SVGElement): void {
+  const style = el.style;
+  if (!style) return;
+  const names = Array.from({ length: style.length }, (_, i) => style.item(i));
+  for (const name of names) {
+    if (namesAddress(style.getPropertyValue(name))) style.removeProperty(name);
+  }
+  if (style.length === 0) el.removeAttribute('style');
+}
+
+/** An SVG element keeps only addresses within the document or data: in its href, and references
+ *  to its own elements in presentation attributes (fill, mask, filter, clip-path, markers). */
+function dropSvgAddresses(el: Element): void {
+  if (el.localName === 'a') return;
+  for (const attr of Array.from(el.attributes)) {
+    const value = attr.value.trim();
+    const isHref = attr.localName === 'href';
+    const fetches = isHref ? !value.startsWith('#') && !/^data:/i.test(value) : namesAddress(value);
+    if (fetches) el.removeAttributeNode(attr);
+  }
+}
 
 /** A DOMPurify of its own: the hooks below must not touch what the diagram library sanitises. */
 export const purifier = DOMPurify(window);
@@ -88,7 +128,11 @@ purifier.addHook('uponSanitizeElement', (node, data) => {
 });
 
 purifier.addHook('afterSanitizeAttributes', (node) => {
-  if (node.nodeType === 1 && (node as Element).localName === 'input') (node as Element).setAttribute('disabled', '');
+  if (node.nodeType !== 1) return;
+  const el = node as Element;
+  if (el.localName === 'input') el.setAttribute('disabled', '');
+  if (el.namespaceURI === SVG_NAMESPACE) dropSvgAddresses(el);
+  if (el.hasAttribute('style')) dropStyleAddresses(el as HTMLElement);
 });
 
 export function sanitizeDocument(html: string): string {

@@ -2,8 +2,10 @@
 // open a folder given on the command line, print. Every load goes through one path: read through
 // the client, show the failure or check the host's record, render it and make it the shown book.
 import { renderFiles, type RenderedFile } from '../render';
-import { finishDetection } from '../render/detection-pass';
+import { finishDetectionSoon } from '../render/detection-pass';
 import { diagramsForPaper } from '../render/diagrams';
+import { markTablesForPaper } from '../render/paper-tables';
+import { folderDisplayName } from '../components/folderName';
 import { currentApi, type LoadResult } from './api';
 import type { BookRecord } from './bookRecord';
 import type { OpenRequest } from './hostContract';
@@ -230,12 +232,36 @@ export async function restoreLastFolder(): Promise<void> {
   });
 }
 
-/** The web view's print dialog, with every code block highlighted first and the diagrams drawn
- *  for white paper; the print styles decide what goes on paper (and lay out every section). The
- *  page may print after window.print() returns, so the diagrams turn back once printing is over. */
+// The page's own title while a print names the document after the book; null when none does.
+let titleBeforePrint: string | null = null;
+
+/** Names the document after the book until printing is over: WebKit names the print job, and so
+ *  the PDF's title, after the document's title. The window's title is the host's and stays. */
+function nameDocumentForPaper(): () => void {
+  titleBeforePrint ??= document.title;
+  const name = folderDisplayName(store.book.folder);
+  if (name) document.title = name;
+  return () => {
+    if (titleBeforePrint === null) return;
+    document.title = titleBeforePrint;
+    titleBeforePrint = null;
+  };
+}
+
+/** The web view's print dialog, with every code block highlighted first, the diagrams drawn for
+ *  white paper and the tables too wide for it marked; the print styles decide what goes on paper
+ *  (and lay out every section). The page may print after window.print() returns, so the diagrams,
+ *  the tables and the title turn back once printing is over. */
 export async function printBook(): Promise<void> {
-  finishDetection();
-  const restoreDiagrams = await diagramsForPaper(document.querySelector<HTMLElement>('.kv-book'), store.settings.darkMode);
-  window.addEventListener('afterprint', restoreDiagrams, { once: true });
+  await finishDetectionSoon();
+  const book = document.querySelector<HTMLElement>('.kv-book');
+  const restoreDiagrams = await diagramsForPaper(book, store.settings.darkMode);
+  const unmarkTables = markTablesForPaper(book);
+  const restoreTitle = nameDocumentForPaper();
+  window.addEventListener('afterprint', () => {
+    restoreTitle();
+    unmarkTables();
+    restoreDiagrams();
+  }, { once: true });
   window.print();
 }

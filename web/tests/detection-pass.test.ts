@@ -66,9 +66,23 @@ describe('the detection pass', () => {
 });
 
 describe('printing', () => {
-  it('highlights every waiting block before the print dialog opens', async () => {
+  it('highlights every waiting block before the print dialog opens, the running pass in its workers', async () => {
+    const article = shown(book);
+    FakeWorker.detected = 0;
+    void startDetection(article, workers);
+    const printed: string[] = [];
+    vi.stubGlobal('print', () => printed.push(article.innerHTML));
+    await printBook();
+    vi.unstubAllGlobals();
+    expect(printed).toEqual([normalised(detectedWhileParsing(book))]);
+    // The page's thread would freeze for the blocks of a large book that the workers detect meanwhile.
+    expect(FakeWorker.detected).toBe(5);
+  });
+
+  it('highlights the blocks of a pass that was stopped on the page', async () => {
     const article = shown(book);
     void startDetection(article, workers);
+    cancelDetection();
     const printed: string[] = [];
     vi.stubGlobal('print', () => printed.push(article.innerHTML));
     await printBook();

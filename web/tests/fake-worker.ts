@@ -12,6 +12,8 @@ export class FakeWorker implements WorkerLike {
   static started = 0;
   static terminated = 0;
   static rendered: string[] = [];
+  /** Detection results handed back to the page. */
+  static detected = 0;
   onmessage: ((event: MessageEvent<WorkerReply>) => void) | null = null;
   onerror: ((event: Event) => void) | null = null;
   private stopped = false;
@@ -35,6 +37,8 @@ export class FakeWorker implements WorkerLike {
     this.stopped = true;
   }
   private reply(data: WorkerReply) {
-    if (!this.stopped) this.onmessage?.({ data } as MessageEvent<WorkerReply>);
+    if (this.stopped) return;
+    if (data.kind === 'detected') FakeWorker.detected++;
+    this.onmessage?.({ data } as MessageEvent<WorkerReply>);
   }
 }
