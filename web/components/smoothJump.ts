@@ -57,14 +57,16 @@ export function smoothJump(container: HTMLElement, place: HTMLElement): void {
     if (Math.abs(container.scrollTop - lastSet - keptSince) > 2) return stop();
     const share = ease(Math.min(1, (now - start) / JUMP_MS));
     const top = container.scrollTop;
-    const next = share >= 1 ? goal() : top + ((goal() - top) * (share - done)) / (1 - done);
-    done = share;
-    if (Math.abs(next - top) > 1) {
-      container.scrollTop = next;
-      held = 0;
-    } else if (share >= 1 && ++held >= HELD_FRAMES) {
-      return stop();
+    if (share < 1) {
+      container.scrollTop = top + ((goal() - top) * (share - done)) / (1 - done);
+    } else {
+      // The last step is the engine's own, so the place ends exactly where the engine puts a
+      // place brought to the top (an empty file anchor included), to the pixel.
+      place.scrollIntoView({ block: 'start', behavior: 'instant' });
+      held = Math.abs(container.scrollTop - top) > 0.5 ? 0 : held + 1;
+      if (held >= HELD_FRAMES) return stop();
     }
+    done = share;
     lastSet = container.scrollTop;
     frame = requestAnimationFrame(tick);
   };

@@ -23,6 +23,10 @@ function book(height: number, at: number) {
   container.getBoundingClientRect = () => ({ top: 0 }) as DOMRect;
   const place = document.createElement('h2');
   place.getBoundingClientRect = () => ({ top: state.at - state.top }) as DOMRect;
+  // The engine's own step, which brings the place to the view's top as far as the book scrolls.
+  place.scrollIntoView = () => {
+    container.scrollTop = state.at;
+  };
   document.body.append(container, place);
   return { state, container, place };
 }
