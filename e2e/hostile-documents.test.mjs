@@ -69,28 +69,35 @@ ${paragraphs('cover.md')}
 
 const restore = (folder) => ({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true });
 
-describe('a book of hostile documents', () => {
-  let server;
-  let profile;
-  let app;
+/** Starts, for the enclosing describe, a recording server and the program showing the book that
+ *  `makeBook(base)` writes, waiting for its `sections` files when given; stops both after it.
+ *  Answers the object whose `server`, `profile` and `app` are set once started. */
+function bookOverServer(name, makeBook, { pictures, sections } = {}) {
+  const book = {};
   before(async () => {
-    server = await startRecordingServer();
-    profile = makeProfile();
-    const folder = makeFolder(profile.root, 'hostile', hostileBook(server.base));
-    profile.writeSettings(restore(folder));
-    app = await launchKorvane(display, profile);
-    await app.waitPage();
-    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 6", 'the hostile book',
-      { timeout: 60000 });
+    book.server = await startRecordingServer(pictures);
+    book.profile = makeProfile();
+    book.profile.writeSettings(restore(makeFolder(book.profile.root, name, makeBook(book.server.base))));
+    book.app = await launchKorvane(display, book.profile);
+    await book.app.waitPage();
+    if (sections) {
+      await book.app.waitScript(`return document.querySelectorAll('.kv-book section.kv-file').length === ${sections}`,
+        `the ${name} book`, { timeout: 60000 });
+    }
   });
   after(async () => {
-    await app?.stop();
-    profile?.remove();
-    await new Promise((resolve) => server?.close(resolve));
+    await book.app?.stop();
+    book.profile?.remove();
+    await new Promise((resolve) => book.server?.close(resolve));
   });
+  return book;
+}
+
+describe('a book of hostile documents', () => {
+  const book = bookOverServer('hostile', hostileBook, { sections: 6 });
 
   // Whether the element on top at the middle of each named element belongs to it.
-  const onTop = (selectors) => app.script(`return Object.fromEntries(arguments[0].map((sel) => {
+  const onTop = (selectors) => book.app.script(`return Object.fromEntries(arguments[0].map((sel) => {
       const el = document.querySelector(sel);
       if (!el) return [sel, 'missing'];
       const r = el.getBoundingClientRect();
@@ -99,81 +106,81 @@ describe('a book of hostile documents', () => {
     }))`, selectors);
 
   it('lets nothing in a document cover the header, the sidebar, the banners or a dialog', async () => {
-    const cover = await app.script(`const el = document.querySelector('.kv-book .cover');
+    const cover = await book.app.script(`const el = document.querySelector('.kv-book .cover');
       return el && getComputedStyle(el).position`);
     assert.equal(cover, 'fixed', 'the covering div is in the book, fixed');
     assert.deepEqual(await onTop(['.kv-header', '.kv-header-folder', '.kv-sidebar-body', '.kv-banner-warn']), {
       '.kv-header': true, '.kv-header-folder': true, '.kv-sidebar-body': true, '.kv-banner-warn': true,
     });
 
-    await app.driver.findElement({ css: '.kv-dd-trigger' }).click();
-    await app.driver.findElement({ xpath: "//button[contains(@class,'kv-menu-item') and contains(., 'フォント設定')]" }).click();
-    await app.waitScript("return !!document.querySelector('.kv-modal')", 'the font dialog');
+    await book.app.driver.findElement({ css: '.kv-dd-trigger' }).click();
+    await book.app.driver.findElement({ xpath: "//button[contains(@class,'kv-menu-item') and contains(., 'フォント設定')]" }).click();
+    await book.app.waitScript("return !!document.querySelector('.kv-modal')", 'the font dialog');
     assert.deepEqual(await onTop(['.kv-modal']), { '.kv-modal': true });
-    await app.driver.findElement({ css: '.kv-modal [aria-label="閉じる"]' }).click();
-    await app.waitScript("return !document.querySelector('.kv-modal')", 'the font dialog to close');
-    await app.screenshot('hostile-cover');
+    await book.app.driver.findElement({ css: '.kv-modal [aria-label="閉じる"]' }).click();
+    await book.app.waitScript("return !document.querySelector('.kv-modal')", 'the font dialog to close');
+    await book.app.screenshot('hostile-cover');
   });
 
   it('keeps simple inline styles', async () => {
-    const styled = await app.script(`const s = getComputedStyle(document.querySelector('.kv-book .styled'));
+    const styled = await book.app.script(`const s = getComputedStyle(document.querySelector('.kv-book .styled'));
       return [s.color, s.width, s.textAlign]`);
     assert.deepEqual(styled, ['rgb(200, 0, 0)', '120px', 'right']);
   });
 
   it('applies no style rule of a document: the server hears of the picture only', async () => {
-    await app.driver.executeAsyncScript(`${SCROLL_TO_ELEMENT}
+    await book.app.driver.executeAsyncScript(`${SCROLL_TO_ELEMENT}
       scrollToElement(document.querySelector('.kv-book .leak'), 'center').then(arguments[0]);`);
-    await waitFor(() => server.requests.includes('/control.png'), { what: 'the picture to be asked for' });
-    await app.screenshot('hostile-leak');
-    assert.deepEqual(server.requests, ['/control.png']);
-    assert.equal(await app.script("return document.querySelectorAll('.kv-book style').length"), 0);
+    await waitFor(() => book.server.requests.includes('/control.png'), { what: 'the picture to be asked for' });
+    await book.app.screenshot('hostile-leak');
+    assert.deepEqual(book.server.requests, ['/control.png']);
+    assert.equal(await book.app.script("return document.querySelectorAll('.kv-book style').length"), 0);
   });
 
   it('takes every sidebar jump to its own file', async () => {
-    const navIds = await app.script("return [...document.querySelectorAll('.kv-nav-filebtn')].map((b) => b.dataset.navId)");
+    const navIds = await book.app.script("return [...document.querySelectorAll('.kv-nav-filebtn')].map((b) => b.dataset.navId)");
     assert.deepEqual(navIds, ['a--__file__', 'a-2--__file__', 'cover--__file__', 'deep--__file__', 'hijack--__file__',
       'zz-target--__file__']);
-    const ids = await app.script("return [...document.querySelectorAll('.kv-book [id]')].map((el) => el.id)");
+    const ids = await book.app.script("return [...document.querySelectorAll('.kv-book [id]')].map((el) => el.id)");
     assert.equal(new Set(ids).size, ids.length, `no id twice in the book: ${ids.join(' ')}`);
 
     for (const [index, title] of [[5, '本当の行き先'], [1, '小文字の a'], [0, '大文字の A']]) {
       const id = navIds[index];
       const slug = id.slice(0, -'--__file__'.length);
-      await app.driver.findElement({ css: `.kv-nav-filebtn[data-nav-id="${id}"]` }).click();
+      await book.app.driver.findElement({ css: `.kv-nav-filebtn[data-nav-id="${id}"]` }).click();
       // The jump scrolls smoothly; it has landed when the book's current place is in that file
       // and the book stands still.
       let lastTop = -1;
       await waitFor(async () => {
-        const [inFile, top] = await app.script(`const active = document.querySelector('.kv-sidebar .active');
+        const [inFile, top] = await book.app.script(`const active = document.querySelector('.kv-sidebar .active');
           return [!!active && active.dataset.navId.startsWith(arguments[0] + '--'), document.querySelector('.kv-book').scrollTop]`,
         slug);
         const settled = inFile && top === lastTop;
         lastTop = top;
         return settled;
       }, { what: `the jump to ${id}` });
-      const shown = await app.script(`const place = document.getElementById(document.querySelector('.kv-sidebar .active').dataset.navId);
+      const shown = await book.app.script(`const place = document.getElementById(document.querySelector('.kv-sidebar .active').dataset.navId);
         return place.closest('section').querySelector('h1').textContent`);
       assert.equal(shown, `#${title}`);
     }
   });
 
   it('shows a file that overflows the parser as its text, with a notice, and renders the others', async () => {
-    const deep = await app.script(`const section = document.getElementById('deep--__file__').closest('section');
+    const deep = await book.app.script(`const section = document.getElementById('deep--__file__').closest('section');
       const block = section.querySelector('pre.kv-plain-text');
       return { text: block && block.textContent.length, headings: section.querySelectorAll('.kv-heading').length }`);
     assert.deepEqual(deep, { text: 50_000, headings: 0 });
-    const warnings = await app.script("return [...document.querySelectorAll('.kv-banner-warn')].map((b) => b.textContent.trim())");
+    const warnings = await book.app.script("return [...document.querySelectorAll('.kv-banner-warn')].map((b) => b.textContent.trim())");
     assert.deepEqual(warnings, ['「deep.md」は Markdown として表示できないため、テキストのまま表示しました']);
-    const headings = await app.script("return [...document.querySelectorAll('.kv-book h1.kv-heading')].map((h) => h.id)");
+    const headings = await book.app.script("return [...document.querySelectorAll('.kv-book h1.kv-heading')].map((h) => h.id)");
     assert.deepEqual(headings, ['a--大文字の-a', 'a-2--小文字の-a', 'cover--表紙', 'hijack--__file__-2', 'zz-target--本当の行き先']);
   });
 
   it('sends lone surrogates to the host as U+FFFD', async () => {
-    const answer = await app.driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
+    const answer = await book.app.driver.executeAsyncScript(`const done = arguments[arguments.length - 1];
       window.api.saveSettings({ s: '\\ud800x' }).then(() => done('saved'), (e) => done('failed: ' + e));`);
     assert.equal(answer, 'saved');
-    assert.equal(JSON.parse(profile.settingsText()).s, '\ufffdx');
+    assert.equal(JSON.parse(book.profile.settingsText()).s, '\ufffdx');
   });
 });
 
@@ -219,45 +226,32 @@ function fetchBook(base) {
 }
 
 describe('what a document can make the program fetch', () => {
-  let server;
-  let profile;
-  let app;
-  before(async () => {
-    server = await startRecordingServer({
+  const book = bookOverServer('fetch', fetchBook, {
+    sections: 1,
+    pictures: {
       '/allowed/remote.svg': '<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><image href="/remote-svg-image.png" width="10" height="10"/></svg>',
-    });
-    profile = makeProfile();
-    const folder = makeFolder(profile.root, 'fetch', fetchBook(server.base));
-    profile.writeSettings(restore(folder));
-    app = await launchKorvane(display, profile);
-    await app.waitPage();
-    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 1", 'the book', { timeout: 60000 });
-  });
-  after(async () => {
-    await app?.stop();
-    profile?.remove();
-    await new Promise((resolve) => server?.close(resolve));
+    },
   });
 
   it('fetches the pictures and nothing else', async () => {
     const allowed = ['/allowed/img.png', '/allowed/srcset.png', '/allowed/picture-source.png', '/allowed/remote.svg'];
-    await waitFor(() => allowed.every((path) => server.requests.includes(path)), { what: 'the pictures to be asked for' });
+    await waitFor(() => allowed.every((path) => book.server.requests.includes(path)), { what: 'the pictures to be asked for' });
     // Media, frames and style rules load on the next frames; give a request from them time to arrive.
-    await app.driver.executeAsyncScript(`const done = arguments[0];
+    await book.app.driver.executeAsyncScript(`const done = arguments[0];
       requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 1500)));`);
-    const others = server.requests.filter((path) => !path.startsWith('/allowed/'));
+    const others = book.server.requests.filter((path) => !path.startsWith('/allowed/'));
     assert.deepEqual(others, [], 'paths asked for beyond the pictures');
   });
 
   it('keeps the references of an SVG to its own elements', async () => {
-    const refs = await app.script(`const svg = document.querySelector('.kv-book svg.own-refs');
+    const refs = await book.app.script(`const svg = document.querySelector('.kv-book svg.own-refs');
       const rect = svg.querySelector('rect');
       return [rect.getAttribute('fill'), rect.style.stroke, rect.style.strokeWidth]`);
     assert.deepEqual(refs, ['url(#user-content-g)', 'url("#user-content-g")', '2']);
   });
 });
 
-/** Diagrams whose own config carries style rules that read the page and ask the server. */
+/** Diagrams whose own config carries style rules that read the page and ask the book.server. */
 function diagramBook(base) {
   const reader = (name) =>
     `span:is(:root:has(.kv-header-folder[title*="/"]) *), :where(html:has(.kv-sidebar)) rect { background-image: url(${base}/${name}.png) }`;
@@ -294,33 +288,18 @@ ${graph}
 }
 
 describe('diagrams whose config carries style rules', () => {
-  let server;
-  let profile;
-  let app;
-  before(async () => {
-    server = await startRecordingServer();
-    profile = makeProfile();
-    const folder = makeFolder(profile.root, 'diagrams', diagramBook(server.base));
-    profile.writeSettings(restore(folder));
-    app = await launchKorvane(display, profile);
-    await app.waitPage();
-  });
-  after(async () => {
-    await app?.stop();
-    profile?.remove();
-    await new Promise((resolve) => server?.close(resolve));
-  });
+  const book = bookOverServer('diagrams', diagramBook);
 
   it('draws every diagram, and the server hears of the picture only', async () => {
-    await app.waitScript("return document.querySelectorAll('.kv-book .kv-mermaid-wrap svg').length === 4", 'the four diagrams',
+    await book.app.waitScript("return document.querySelectorAll('.kv-book .kv-mermaid-wrap svg').length === 4", 'the four diagrams',
       { timeout: 60000 });
-    await waitFor(() => server.requests.includes('/control.png'), { what: 'the picture to be asked for' });
+    await waitFor(() => book.server.requests.includes('/control.png'), { what: 'the picture to be asked for' });
     // Style sheets apply on the next frames; give a request from them time to arrive.
-    await app.driver.executeAsyncScript(`const done = arguments[0];
+    await book.app.driver.executeAsyncScript(`const done = arguments[0];
       requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(done, 500)));`);
-    await app.screenshot('hostile-diagrams');
-    assert.deepEqual(server.requests, ['/control.png']);
-    const labels = await app.script("return [...document.querySelectorAll('.kv-book .kv-mermaid-wrap')].map((w) => w.textContent.includes('終わり'))");
+    await book.app.screenshot('hostile-diagrams');
+    assert.deepEqual(book.server.requests, ['/control.png']);
+    const labels = await book.app.script("return [...document.querySelectorAll('.kv-book .kv-mermaid-wrap')].map((w) => w.textContent.includes('終わり'))");
     assert.deepEqual(labels, [true, true, true, true]);
   });
 });
