@@ -5,7 +5,7 @@ import { renderFiles, type RenderedFile } from '../render';
 import { finishDetectionSoon } from '../render/detection-pass';
 import { diagramsForPaper } from '../render/diagrams';
 import { markTablesForPaper } from '../render/paper-tables';
-import { folderDisplayName } from '../components/folderName';
+import { folderDisplayName } from '../shared/folderName';
 import { currentApi, type LoadResult } from './api';
 import type { BookRecord } from './bookRecord';
 import type { OpenRequest } from './hostContract';

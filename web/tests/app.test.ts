@@ -3,7 +3,7 @@ import { flushPromises, mount } from '@vue/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { nextTick, watch } from 'vue';
 import App from '../components/App.vue';
-import { folderDisplayName } from '../components/folderName';
+import { folderDisplayName } from '../shared/folderName';
 import { SETTINGS_KEYS, checkForUpdate, store } from '../store';
 import { bookOf, installFakeApi, resetStore, type FakeApi } from './app-helpers';
 
