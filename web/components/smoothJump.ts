@@ -7,7 +7,7 @@
 // last frame of the jump's time puts the target at the view's top, wherever it has moved. Then the
 // target is held there for a few frames while the sections around it are laid out. The reader
 // takes over with the wheel, a key or the pointer, or by any scroll the jump did not make.
-import { keptInPlaceBy } from '../render/section-layout';
+import { keptInPlaceBy, nearSectionOf } from '../render/section-layout';
 
 /** How long a jump takes: what the engine takes for a smooth scroll of a long way. */
 export const JUMP_MS = 250;
@@ -51,6 +51,9 @@ export function smoothJump(container: HTMLElement, place: HTMLElement): void {
   };
   const tick = (now: number) => {
     if (!place.isConnected || now - start > GIVE_UP_MS) return stop();
+    // The target's section was laid out when the jump began, but the section watch takes a
+    // section far from the view down again; without its layout the target has no place to aim at.
+    nearSectionOf(place);
     // Moves made to keep the text in place while sections were laid out are not the reader's.
     const keptSince = keptInPlaceBy() - kept;
     kept = keptInPlaceBy();
