@@ -65,13 +65,6 @@ void RouteTable::declare(std::string name, ArgWording wording, std::vector<ArgSp
     routes_[std::move(name)] = Route{wording, std::move(required), std::move(handler)};
 }
 
-bool RouteTable::set_handler(std::string_view name, RouteHandler handler) {
-    auto it = routes_.find(name);
-    if (it == routes_.end()) return false;
-    it->second.handler = std::move(handler);
-    return true;
-}
-
 void RouteTable::handle(std::string_view message_literal, CallReplyPtr reply) {
     std::string error;
     std::optional<BridgeCall> call = parse_bridge_call(message_literal, error);

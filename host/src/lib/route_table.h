@@ -40,11 +40,9 @@ public:
     RouteTable& operator=(const RouteTable&) = delete;
 
     // Declares `name` with its required arguments and the handler that answers it; a route
-    // declared without a handler answers "NAME: not available" until one is set.
+    // declared without a handler answers "NAME: not available".
     void declare(std::string name, ArgWording wording, std::vector<ArgSpec> required,
                  RouteHandler handler = nullptr);
-    // Sets the handler of a declared route; false (and nothing set) for an undeclared name.
-    bool set_handler(std::string_view name, RouteHandler handler);
 
     // Answers one message from the page: a JSON string literal of {"cmd", "args"}.
     void handle(std::string_view message_literal, CallReplyPtr reply);
