@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "lib/host_routes.h"
+#include "bridge/host_routes.h"
 #include "settings/settings_store.h"
 #include "test_support.h"
 
@@ -57,10 +57,8 @@ TEST_F(HostRoutes, RejectsUnknownCommandsAndBadArgumentsBeforeRunning) {
         {"platform:unlisten", {{"event", "menu open"}}, "platform:unlisten: event must be an event name"},
         {"platform:app_versions", json::object(), "unknown command: platform:app_versions"},
         {"shell:execute", {{"program", "sh"}}, "unknown command: shell:execute"},
-        // Declared, but answered only by the platform layer, which has set no handler here.
-        {"platform:pick_folder", {{"title", "t"}}, "platform:pick_folder: not available"},
-        {"platform:message", {{"text", "t"}}, "platform:message: not available"},
-        {"platform:open_url", {{"url", "https://example.com/"}}, "platform:open_url: not available"},
+        {"platform:message", {{"text", "t"}, {"buttons", json::array({"OK"})}},
+         "platform:message: buttons must be two labels [ok, cancel]"},
     };
     for (const Case& c : cases) {
         const Answer outcome = call(c.command, c.args);
@@ -69,16 +67,32 @@ TEST_F(HostRoutes, RejectsUnknownCommandsAndBadArgumentsBeforeRunning) {
     }
     EXPECT_FALSE(fs::exists(state.settings_path)) << "a rejected save writes nothing";
     EXPECT_TRUE(app.exit_requests.empty());
+    EXPECT_TRUE(app.desktop_requests.empty()) << "a refused call reaches no dialog";
 }
 
-TEST_F(HostRoutes, DeclaresEveryNameThePageMayCall) {
-    EXPECT_EQ(routes.names(), (std::vector<std::string>{
-                                  "app_docs_dir", "app_exe_dir", "app_quit", "db_get_settings",
-                                  "db_save_settings", "md_read_folder", "md_read_manual",
-                                  "platform:app_version", "platform:fetch_update_manifest",
-                                  "platform:listen", "platform:message", "platform:open_url",
-                                  "platform:pick_folder", "platform:take_open_request",
-                                  "platform:take_start_notice", "platform:unlisten", "platform:update_base_url"}));
+// The desktop's operations go to the application with their argument; the update manifest's
+// address is the host's, whatever the page sends.
+TEST_F(HostRoutes, DesktopOperationsReachTheApplication) {
+    setenv("KORVANE_UPDATE_URL", "https://updates.example/a", 1);
+    call("platform:pick_folder", {{"title", "選択"}});
+    call("platform:message", {{"text", "本文"}, {"title", "t"}});
+    call("platform:open_url", {{"url", "https://example.com/"}});
+    call("platform:fetch_update_manifest", {{"url", "https://elsewhere.example/"}});
+    unsetenv("KORVANE_UPDATE_URL");
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"pick_folder", "選択"},
+        {"show_message", "本文"},
+        {"open_url", "https://example.com/"},
+        {"fetch_update_manifest", "https://updates.example/a/latest.json"},
+    };
+    EXPECT_EQ(app.desktop_requests, expected);
+}
+
+TEST_F(HostRoutes, TheOpenRequestIsTakenOnce) {
+    EXPECT_EQ(call("platform:take_open_request"), (Answer{Kind::value, "null"}));
+    app.open_request = OpenRequest{"/given", "a.md"};
+    EXPECT_EQ(call("platform:take_open_request"), (Answer{Kind::value, R"({"file":"a.md","folder":"/given"})"}));
+    EXPECT_EQ(call("platform:take_open_request"), (Answer{Kind::value, "null"}));
 }
 
 TEST_F(HostRoutes, PlatformAnswersOfTheLibrary) {

@@ -14,13 +14,12 @@ using Kind = Answer::Kind;
 class Routes : public ::testing::Test {
 protected:
     void SetUp() override {
-        routes.declare("echo", ArgWording::command, {{"text", ArgType::string}, {"extra", ArgType::any}});
-        routes.set_handler("echo", [this](const json& args, CallReplyPtr reply) {
+        routes.declare("echo", ArgWording::command, {{"text", ArgType::string}, {"extra", ArgType::any}},
+                       [this](const json& args, CallReplyPtr reply) {
             runs.push_back(args);
             reply->value(args["text"]);
         });
-        routes.declare("later", ArgWording::operation, {});
-        routes.set_handler("later", [this](const json& args, CallReplyPtr reply) {
+        routes.declare("later", ArgWording::operation, {}, [this](const json& args, CallReplyPtr reply) {
             runs.push_back(args);
             kept.push_back(std::move(reply));
         });
@@ -86,7 +85,6 @@ TEST_F(Routes, DeclaredWithoutHandlerIsNotAvailable) {
     routes.declare("pending", ArgWording::operation, {{"title", ArgType::string}});
     EXPECT_EQ(call("pending"), (Answer{Kind::error, "pending: title must be a string"}));
     EXPECT_EQ(call("pending", {{"title", "t"}}), (Answer{Kind::error, "pending: not available"}));
-    EXPECT_FALSE(routes.set_handler("undeclared", [](const json&, CallReplyPtr reply) { reply->null(); }));
     EXPECT_EQ(call("undeclared"), (Answer{Kind::error, "unknown command: undeclared"}));
 }
 

@@ -75,6 +75,26 @@ public:
         events.emplace_back(name, payload_json);
     }
     void watch_book_folder(const std::optional<fs::path>& folder) override { watched_folders.push_back(folder); }
+
+    // The desktop's operations: each is recorded as {operation, its argument} and answered null.
+    std::vector<std::pair<std::string, std::string>> desktop_requests;
+    std::optional<OpenRequest> open_request;  // taken by take_open_request
+
+    void pick_folder(const std::string& title, CallReplyPtr reply) override { desktop(reply, "pick_folder", title); }
+    void show_message(const MessageRequest& request, CallReplyPtr reply) override {
+        desktop(reply, "show_message", request.text);
+    }
+    void open_url(const std::string& url, CallReplyPtr reply) override { desktop(reply, "open_url", url); }
+    void fetch_update_manifest(const std::string& url, CallReplyPtr reply) override {
+        desktop(reply, "fetch_update_manifest", url);
+    }
+    std::optional<OpenRequest> take_open_request() override { return std::exchange(open_request, std::nullopt); }
+
+private:
+    void desktop(const CallReplyPtr& reply, const char* operation, const std::string& argument) {
+        desktop_requests.emplace_back(operation, argument);
+        reply->null();
+    }
 };
 
 // What a call was answered: JSON text, or an error message.

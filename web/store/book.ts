@@ -72,8 +72,14 @@ export async function loadBook(
   if (shownAsTextNotices.length > 0) book.warnings = [...book.warnings, ...shownAsTextNotices];
   book.progress = { done: files.length, total: files.length };
   // A kept place leaves the current entry to the view, which measures it once it has scrolled.
-  if (arrival.kind === 'place') book.activeId = arrival.id;
-  else if (arrival.kind === 'top') book.activeId = rendered[0]?.fileId ?? '';
+  if (arrival.kind === 'place') setActiveId(arrival.id);
+  else if (arrival.kind === 'top') setActiveId(rendered[0]?.fileId ?? '');
+}
+
+/** The one writer of the current place: a load's arrival, a jump from the sidebar, and the
+ *  book view's scroll-spy all set it here. */
+export function setActiveId(id: string): void {
+  store.book.activeId = id;
 }
 
 interface Load {

@@ -4,13 +4,12 @@
 //   {"cmd": "<name>", "args": {...}}
 // and gets a promise that resolves with the answer as JSON text (parsed here, so objects keep
 // the host's key order) or rejects with the host's error string. The names, their arguments and
-// answers are in hostCommands.ts and hostContract.ts; the host refuses anything else. Host events
+// answers are in hostContract.ts (HostCalls); the host refuses anything else. Host events
 // arrive as a call of
 //   window.__korvaneHostEvent(name, payload)
 // which this module installs.
 import { errorText } from '../shared/errorText';
-import type { HostCallName } from './hostCommands';
-import type { HostCallAnswer, HostCallArgs, HostEventName, HostEvents } from './hostContract';
+import type { HostCallAnswer, HostCallArgs, HostCallName, HostEventName, HostEvents } from './hostContract';
 
 type Listener = (payload: unknown) => void;
 

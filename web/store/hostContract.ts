@@ -1,8 +1,9 @@
-// The page's side of the bridge contract: for every name in HOST_CALL_NAMES its arguments and
-// its answer, and for every host event its payload. hostCall and listenHost take their types
-// from here, so a wrong name, a missing argument or a misread answer fails to compile.
+// The bridge contract, page side: HostCalls is the one table of every name the page may call on
+// the host, with its arguments and its answer; HostEvents gives every host event its payload.
+// hostCall and listenHost take their types from here, so a wrong name, a missing argument or a
+// misread answer fails to compile. The host's tests read HostCalls as text and compare its names
+// with the host's route table: each entry begins a line of its own, `  name: { args: …`.
 import type { BookRecord } from './bookRecord';
-import type { HostCallName } from './hostCommands';
 
 /** A call that takes no arguments. */
 type NoArgs = Record<string, never>;
@@ -25,8 +26,17 @@ export interface OpenRequest {
   file: string | null;
 }
 
-/** One entry per name: what the page sends and what the host answers. */
-interface HostCallTable {
+/** What platform:message shows. Without `buttons` the dialog has its single OK button. */
+interface MessageArgs {
+  text: string;
+  title: string;
+  kind: MessageKind;
+  buttons?: [confirm: string, cancel: string];
+}
+
+/** Every call the page may make: what it sends and what the host answers. The seven commands
+ *  first, then the granted platform operations. */
+export interface HostCalls {
   md_read_folder: { args: { folder: string }; answer: BookRecord };
   md_read_manual: { args: NoArgs; answer: BookRecord };
   /** The stored settings object as the host keeps it, uninterpreted (the page cleans it). */
@@ -43,11 +53,8 @@ interface HostCallTable {
   'platform:update_base_url': { args: NoArgs; answer: string };
   /** The chosen folder's path, or null when the picker was closed without a choice. */
   'platform:pick_folder': { args: { title: string }; answer: string | null };
-  /** The pressed button's label, or null. Without `buttons` the dialog has its single OK button. */
-  'platform:message': {
-    args: { text: string; title: string; kind: MessageKind; buttons?: [confirm: string, cancel: string] };
-    answer: string | null;
-  };
+  /** The pressed button's label, or null. */
+  'platform:message': { args: MessageArgs; answer: string | null };
   /** The host checks the address again before it hands it to the system opener. */
   'platform:open_url': { args: { url: string }; answer: null };
   /** latest.json under the update address, read by the host (at most 1 MiB, within 15 s). */
@@ -59,13 +66,9 @@ interface HostCallTable {
   'platform:take_start_notice': { args: NoArgs; answer: string | null };
 }
 
-/** The table keyed by the listed names; an entry the list lacks makes this a compile error. */
-type HostCommands = Exclude<keyof HostCallTable, HostCallName> extends never
-  ? { [Name in HostCallName]: HostCallTable[Name] }
-  : 'HostCallTable has an entry that HOST_CALL_NAMES does not list';
-
-export type HostCallArgs<Name extends HostCallName> = HostCommands[Name]['args'];
-export type HostCallAnswer<Name extends HostCallName> = HostCommands[Name]['answer'];
+export type HostCallName = keyof HostCalls;
+export type HostCallArgs<Name extends HostCallName> = HostCalls[Name]['args'];
+export type HostCallAnswer<Name extends HostCallName> = HostCalls[Name]['answer'];
 
 /** The events the host sends, with their payloads. The menu's items send null. */
 export interface HostEvents {

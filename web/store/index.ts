@@ -22,6 +22,7 @@ export {
   restoreLastFolder,
   showStartNotice,
   printBook,
+  setActiveId,
   MANUAL_LABEL,
 } from './book';
 export { openExternal, quitApp, onMenu } from './app';

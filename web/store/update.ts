@@ -3,7 +3,8 @@
 import { errorText } from '../shared/errorText';
 import { currentPlatform } from '../shared/platform';
 import { currentApi } from './api';
-import { appVersion, fetchUpdateManifest, showMessage, updateBaseUrl, type ManifestAnswer } from './platform';
+import { hostCall } from './host';
+import type { ManifestAnswer } from './hostContract';
 
 interface PlatformEntry {
   url?: unknown;
@@ -76,7 +77,7 @@ function failureReason(answer: Exclude<ManifestAnswer, { status: number }>): str
 }
 
 async function fetchManifest(): Promise<UpdateManifest> {
-  const answer = await fetchUpdateManifest();
+  const answer = await hostCall('platform:fetch_update_manifest');
   if ('failure' in answer) throw new Error(failureReason(answer));
   if (answer.status < 200 || answer.status > 299) throw new Error(`HTTP ${answer.status}`);
   // A byte-order mark is no part of the JSON text.
@@ -122,14 +123,14 @@ export async function checkForUpdate({ silent = true }: { silent?: boolean } = {
   } catch (err) {
     if (!silent) {
       const text = `更新情報を取得できませんでした。\nインターネット接続を確認してください。\n(${errorText(err)})`;
-      await showMessage(text, { title: UPDATE_TITLE, kind: 'warning' }).catch(() => null);
+      await hostCall('platform:message', { text, title: UPDATE_TITLE, kind: 'warning' }).catch(() => null);
     }
     return;
   }
 
   let current: string;
   try {
-    current = String(await appVersion());
+    current = String(await hostCall('platform:app_version'));
   } catch {
     return;
   }
@@ -138,7 +139,7 @@ export async function checkForUpdate({ silent = true }: { silent?: boolean } = {
   if (!latest || compareVersions(latest, current) <= 0) {
     if (!silent) {
       const text = `お使いのバージョンは最新です。\n現在のバージョン: ${current}`;
-      await showMessage(text, { title: UPDATE_TITLE, kind: 'info' }).catch(() => null);
+      await hostCall('platform:message', { text, title: UPDATE_TITLE, kind: 'info' }).catch(() => null);
     }
     return;
   }
@@ -148,12 +149,13 @@ export async function checkForUpdate({ silent = true }: { silent?: boolean } = {
   const text =
     `${notes}現在のバージョン: ${current} → 新しいバージョン: ${shownLatest}\n` +
     '「ダウンロード」を押すとブラウザでダウンロードページを開きます。';
-  const pressed = await showMessage(text, {
+  const pressed = await hostCall('platform:message', {
+    text,
     title: `新しいバージョン ${shownLatest} があります`,
     kind: 'info',
     buttons: [DOWNLOAD_LABEL, LATER_LABEL],
   }).catch(() => null);
   if (pressed !== DOWNLOAD_LABEL) return;
-  const address = pickDownloadUrl(manifest) ?? (await updateBaseUrl().then((base) => `${base}/`, () => undefined));
+  const address = pickDownloadUrl(manifest) ?? (await hostCall('platform:update_base_url').then((base) => `${base}/`, () => undefined));
   currentApi().openExternal(address);
 }

@@ -1,14 +1,15 @@
 import { mount } from '@vue/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import AppSettings from '../components/AppSettings.vue';
+import { APP_ACTIONS, createAppActions, type AppAction } from '../components/appActions';
 import { ICON_PATHS } from '../components/icons';
 import { SETTINGS_KEYS, store } from '../store';
 import { installFakeApi, resetStore, type FakeApi } from './app-helpers';
 
 let api: FakeApi;
 
-async function openPopover() {
-  const w = mount(AppSettings, { attachTo: document.body });
+async function openPopover(actions: Record<string, AppAction> = createAppActions(() => null)) {
+  const w = mount(AppSettings, { attachTo: document.body, global: { provide: { [APP_ACTIONS as symbol]: actions } } });
   await w.get('.kv-dd-trigger').trigger('click');
   return w;
 }
@@ -47,10 +48,12 @@ describe('settings popover', () => {
     ['フォント設定…', 'font'],
     ['取扱説明書', 'manual'],
     ['更新を確認…', 'check-update'],
-  ])('emits %s as %s and stays open', async (label, event) => {
-    const w = await openPopover();
+  ])('runs %s as the action %s and stays open', async (label, id) => {
+    const spies = Object.fromEntries(Object.keys(createAppActions(() => null)).map((key) => [key, { run: vi.fn() }]));
+    const w = await openPopover(spies);
     await item(w, label).trigger('click');
-    expect(Object.keys(w.emitted()).filter((name) => name !== 'click')).toEqual([event]);
+    const ran = Object.keys(spies).filter((key) => spies[key].run.mock.calls.length > 0);
+    expect(ran).toEqual([id]);
     expect(w.find('.kv-dd-menu').exists()).toBe(true);
   });
 

@@ -1,9 +1,14 @@
 #pragma once
 // The host library's view of the running application. The GTK layer implements it; the
-// commands and the menu logic use it, so that nothing in lib/ or settings/ touches GTK.
+// bridge's routes and the menu logic use it, so that nothing below the platform layer touches
+// GTK.
 #include <filesystem>
 #include <optional>
 #include <string>
+
+#include "lib/call_reply.h"
+#include "lib/message_request.h"
+#include "lib/open_request.h"
 
 namespace korvane {
 
@@ -28,6 +33,20 @@ public:
     // The shown book changed: from now on the Markdown files directly in `folder` are watched
     // and their changes reach the page as "book:changed"; none ends the watch (the manual).
     virtual void watch_book_folder(const std::optional<std::filesystem::path>& folder) = 0;
+
+    // The desktop's operations for the page. Each answers `reply` once, at once or later (a
+    // dialog answers when the user has chosen).
+    // The chosen folder's path, or null when none was chosen.
+    virtual void pick_folder(const std::string& title, CallReplyPtr reply) = 0;
+    // The pressed button's label, or null.
+    virtual void show_message(const MessageRequest& request, CallReplyPtr reply) = 0;
+    // Hands a web address to the system opener, which checks it again; null.
+    virtual void open_url(const std::string& url, CallReplyPtr reply) = 0;
+    // GETs the update manifest at `url` (see update_request.h in the platform layer).
+    virtual void fetch_update_manifest(const std::string& url, CallReplyPtr reply) = 0;
+
+    // The folder given on the command line or by a second start, once; none when none waits.
+    virtual std::optional<OpenRequest> take_open_request() = 0;
 };
 
 }  // namespace korvane

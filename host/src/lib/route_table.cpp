@@ -47,28 +47,22 @@ std::string argument_problem(std::string_view route, ArgWording wording,
 }
 
 RouteTable::RouteTable() {
-    declare("platform:listen", ArgWording::operation, {{"event", ArgType::event_name}});
-    declare("platform:unlisten", ArgWording::operation, {{"event", ArgType::event_name}});
-    set_handler("platform:listen", [this](const nlohmann::json& args, CallReplyPtr reply) {
+    declare("platform:listen", ArgWording::operation, {{"event", ArgType::event_name}},
+            [this](const nlohmann::json& args, CallReplyPtr reply) {
         listened_events_.insert(args["event"].get<std::string>());
         reply->null();
     });
-    set_handler("platform:unlisten", [this](const nlohmann::json& args, CallReplyPtr reply) {
+    declare("platform:unlisten", ArgWording::operation, {{"event", ArgType::event_name}},
+            [this](const nlohmann::json& args, CallReplyPtr reply) {
         auto it = listened_events_.find(args["event"].get_ref<const std::string&>());
         if (it != listened_events_.end()) listened_events_.erase(it);
         reply->null();
     });
 }
 
-void RouteTable::declare(std::string name, ArgWording wording, std::vector<ArgSpec> required) {
-    routes_[std::move(name)] = Route{wording, std::move(required), nullptr};
-}
-
-bool RouteTable::set_handler(std::string_view name, RouteHandler handler) {
-    auto it = routes_.find(name);
-    if (it == routes_.end()) return false;
-    it->second.handler = std::move(handler);
-    return true;
+void RouteTable::declare(std::string name, ArgWording wording, std::vector<ArgSpec> required,
+                         RouteHandler handler) {
+    routes_[std::move(name)] = Route{wording, std::move(required), std::move(handler)};
 }
 
 void RouteTable::handle(std::string_view message_literal, CallReplyPtr reply) {

@@ -39,11 +39,10 @@ public:
     RouteTable(const RouteTable&) = delete;
     RouteTable& operator=(const RouteTable&) = delete;
 
-    // Declares `name` with its required arguments; a declared route answers "NAME: not
-    // available" until a handler is set.
-    void declare(std::string name, ArgWording wording, std::vector<ArgSpec> required);
-    // Sets the handler of a declared route; false (and nothing set) for an undeclared name.
-    bool set_handler(std::string_view name, RouteHandler handler);
+    // Declares `name` with its required arguments and the handler that answers it; a route
+    // declared without a handler answers "NAME: not available".
+    void declare(std::string name, ArgWording wording, std::vector<ArgSpec> required,
+                 RouteHandler handler = nullptr);
 
     // Answers one message from the page: a JSON string literal of {"cmd", "args"}.
     void handle(std::string_view message_literal, CallReplyPtr reply);

@@ -1,13 +1,13 @@
 #include "platform/gtk/host_app.h"
 
 #include <system_error>
+#include <utility>
 
+#include "bridge/host_routes.h"
 #include "lib/app_identity.h"
 #include "lib/application_id.h"
-#include "lib/host_routes.h"
 #include "lib/locations.h"
 #include "lib/os_error.h"
-#include "lib/update_address.h"
 #include "platform/gtk/book_scheme.h"
 #include "platform/gtk/bridge.h"
 #include "platform/gtk/fatal.h"
@@ -121,35 +121,9 @@ void HostApp::create_main_window() {
     gtk_box_pack_end(GTK_BOX(layout_), GTK_WIDGET(web_view_), TRUE, TRUE, 0);
     gtk_container_add(GTK_CONTAINER(window_), layout_);
 
-    answer_platform_routes();
     webkit_web_view_load_uri(web_view_, kPageUrl);
     gtk_widget_show_all(GTK_WIDGET(window_));
     gtk_widget_grab_focus(GTK_WIDGET(web_view_));
-}
-
-// The operations that need the window or the desktop.
-void HostApp::answer_platform_routes() {
-    routes_.set_handler(kPickFolderRoute, [this](const nlohmann::json& args, CallReplyPtr reply) {
-        services_->pick_folder(window_, args["title"].get<std::string>(), std::move(reply));
-    });
-    routes_.set_handler(kMessageRoute, [this](const nlohmann::json& args, CallReplyPtr reply) {
-        std::string error;
-        auto request = message_request(args, error);
-        if (!request) return reply->error(error);
-        services_->show_message(window_, *request, std::move(reply));
-    });
-    routes_.set_handler(kOpenUrlRoute, [](const nlohmann::json& args, CallReplyPtr reply) {
-        open_url(args["url"].get<std::string>(), std::move(reply));
-    });
-    routes_.set_handler(kTakeOpenRequestRoute, [this](const nlohmann::json&, CallReplyPtr reply) {
-        if (!open_request_) return reply->null();
-        reply->value(open_request_json(*open_request_));
-        open_request_.reset();
-    });
-    // Only the manifest under the update base: the page does not choose the address.
-    routes_.set_handler(kFetchUpdateManifestRoute, [](const nlohmann::json&, CallReplyPtr reply) {
-        fetch_update_manifest(update_base_url() + "/latest.json", std::move(reply));
-    });
 }
 
 void HostApp::run_setup_step() {
@@ -191,5 +165,21 @@ void HostApp::emit_event(const std::string& name, const std::string& payload_jso
 void HostApp::watch_book_folder(const std::optional<std::filesystem::path>& folder) {
     folder_watch_.watch(folder);
 }
+
+void HostApp::pick_folder(const std::string& title, CallReplyPtr reply) {
+    services_->pick_folder(window_, title, std::move(reply));
+}
+
+void HostApp::show_message(const MessageRequest& request, CallReplyPtr reply) {
+    services_->show_message(window_, request, std::move(reply));
+}
+
+void HostApp::open_url(const std::string& url, CallReplyPtr reply) { gtk::open_url(url, std::move(reply)); }
+
+void HostApp::fetch_update_manifest(const std::string& url, CallReplyPtr reply) {
+    gtk::fetch_update_manifest(url, std::move(reply));
+}
+
+std::optional<OpenRequest> HostApp::take_open_request() { return std::exchange(open_request_, std::nullopt); }
 
 }  // namespace korvane::gtk

@@ -34,6 +34,11 @@ public:
     bool request_exit(int status) override;
     void emit_event(const std::string& name, const std::string& payload_json) override;
     void watch_book_folder(const std::optional<std::filesystem::path>& folder) override;
+    void pick_folder(const std::string& title, CallReplyPtr reply) override;
+    void show_message(const MessageRequest& request, CallReplyPtr reply) override;
+    void open_url(const std::string& url, CallReplyPtr reply) override;
+    void fetch_update_manifest(const std::string& url, CallReplyPtr reply) override;
+    std::optional<OpenRequest> take_open_request() override;
 
 private:
     static void on_activate(GtkApplication* application, gpointer self);
@@ -41,7 +46,6 @@ private:
                         gpointer self);
     void show_main_window();
     void create_main_window();
-    void answer_platform_routes();
     void run_setup_step();
 
     std::filesystem::path data_dir_;

@@ -1,0 +1,130 @@
+#include "bridge/host_routes.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "lib/app_identity.h"
+#include "lib/folder_reader.h"
+#include "lib/json_text.h"
+#include "lib/locations.h"
+#include "lib/manual.h"
+#include "lib/update_address.h"
+#include "lib/utf8.h"
+#include "settings/settings_store.h"
+
+namespace korvane {
+namespace {
+
+using nlohmann::json;
+
+// Reads `folder` for the page and records it as the shown folder (the book scheme serves its
+// pictures from then on); answers the book record or the reader's error.
+bool read_book(AppState& state, const std::string& folder, CallReply& reply) {
+    std::string error;
+    std::optional<BookRecord> book = read_markdown_folder(folder, error);
+    if (!book) {
+        reply.error(error);
+        return false;
+    }
+    // Absolute, so that the pictures keep coming from this folder whatever the current folder.
+    std::error_code ignored;
+    state.shown_folder = std::filesystem::absolute(folder, ignored);
+    state.pictures = std::make_shared<BookPictures>(state.shown_folder);
+    reply.json_text(book_to_json(*book));
+    return true;
+}
+
+std::string string_arg(const json& args, const char* key) { return args[key].get<std::string>(); }
+
+}  // namespace
+
+void declare_host_routes(RouteTable& routes, AppState& state, AppHandle& app) {
+    const auto command = ArgWording::command;
+    const auto operation = ArgWording::operation;
+
+    // ---- the seven commands ----
+    // Both reading commands record the folder read as the shown one; a folder read is watched
+    // from then on, the manual is not, and a failed read leaves the watch as it was.
+    routes.declare("md_read_folder", command, {{"folder", ArgType::string}},
+                   [&state, &app](const json& args, CallReplyPtr reply) {
+        if (read_book(state, string_arg(args, "folder"), *reply)) app.watch_book_folder(state.shown_folder);
+    });
+    routes.declare("md_read_manual", command, {}, [&state, &app](const json&, CallReplyPtr reply) {
+        const auto manual = find_manual_folder(app.resource_dir());
+        if (!manual) return reply->error(kManualNotFound);
+        if (read_book(state, path_to_utf8(*manual), *reply)) app.watch_book_folder(std::nullopt);
+    });
+    routes.declare("db_get_settings", command, {}, [&state](const json&, CallReplyPtr reply) {
+        reply->value(db_get_settings(state));
+    });
+    routes.declare("db_save_settings", command, {{"patch", ArgType::any}},
+                   [&state](const json& args, CallReplyPtr reply) {
+        reply->value(db_save_settings(state, args["patch"]));
+    });
+    routes.declare("app_exe_dir", command, {}, [&app](const json&, CallReplyPtr reply) {
+        std::string error;
+        const auto exe = app.executable_path(error);
+        if (!exe) return reply->error(error);
+        const auto folder = app_folder_for_executable(*exe);
+        if (!folder) return reply->error("実行ファイルの場所を特定できません");
+        reply->json_text(json_string(path_to_utf8(*folder)));
+    });
+    routes.declare("app_docs_dir", command, {}, [&app](const json&, CallReplyPtr reply) {
+        const auto manual = find_manual_folder(app.resource_dir());
+        if (!manual) return reply->error(kManualNotFound);
+        reply->json_text(json_string(path_to_utf8(*manual)));
+    });
+    routes.declare("app_quit", command, {}, [&app](const json&, CallReplyPtr reply) {
+        // When the event loop is already gone nobody would end the process: end it here.
+        if (!app.request_exit(0)) std::_Exit(0);
+        reply->null();
+    });
+
+    // ---- platform operations (platform:listen and platform:unlisten are the table's own) ----
+    routes.declare("platform:app_version", operation, {}, [](const json&, CallReplyPtr reply) {
+        reply->value(kVersion);
+    });
+    // The update server's base address: the build's default unless the environment overrides it.
+    routes.declare("platform:update_base_url", operation, {}, [](const json&, CallReplyPtr reply) {
+        reply->value(update_base_url());
+    });
+    // Only the manifest under the update base: the page does not choose the address.
+    routes.declare("platform:fetch_update_manifest", operation, {}, [&app](const json&, CallReplyPtr reply) {
+        app.fetch_update_manifest(update_base_url() + "/latest.json", std::move(reply));
+    });
+    // The start-up notice for the page's error banner (AppState::settings_notice), once; null
+    // when there is none and on every later call.
+    routes.declare("platform:take_start_notice", operation, {}, [&state](const json&, CallReplyPtr reply) {
+        std::string notice;
+        {
+            std::lock_guard lock(state.settings_mutex);
+            notice.swap(state.settings_notice);
+        }
+        if (notice.empty()) return reply->null();
+        reply->value(notice);
+    });
+    // The folder given on the command line or by a second start, once: {folder, file} or null.
+    routes.declare("platform:take_open_request", operation, {}, [&app](const json&, CallReplyPtr reply) {
+        const std::optional<OpenRequest> request = app.take_open_request();
+        if (!request) return reply->null();
+        reply->value(open_request_json(*request));
+    });
+    routes.declare("platform:pick_folder", operation, {{"title", ArgType::string}},
+                   [&app](const json& args, CallReplyPtr reply) {
+        app.pick_folder(string_arg(args, "title"), std::move(reply));
+    });
+    // {text, title?, kind?, buttons?}: see message_request.h.
+    routes.declare("platform:message", operation, {{"text", ArgType::string}},
+                   [&app](const json& args, CallReplyPtr reply) {
+        std::string error;
+        const auto request = message_request(args, error);
+        if (!request) return reply->error(error);
+        app.show_message(*request, std::move(reply));
+    });
+    routes.declare("platform:open_url", operation, {{"url", ArgType::string}},
+                   [&app](const json& args, CallReplyPtr reply) {
+        app.open_url(string_arg(args, "url"), std::move(reply));
+    });
+}
+
+}  // namespace korvane
