@@ -1,33 +1,15 @@
 // Documents that are slow or impossible to parse must not freeze the window: they are parsed in
 // render workers, a file that takes too long is given up and shown as text with a notice, and
 // every other file of the book renders.
-import { describe, it, before, after } from 'node:test';
+import { describe, it, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDisplay } from './lib/display.mjs';
-import { makeProfile } from './lib/profile.mjs';
-import { launchKorvane } from './lib/korvane.mjs';
-import { makeFolder, STALLING_DOCUMENTS } from './lib/fixtures.mjs';
+import { STALLING_DOCUMENTS } from './lib/fixtures.mjs';
+import { useDisplay, useKorvane } from './lib/session.mjs';
 
-let display;
-before(async () => { display = await startDisplay(); });
-after(async () => { await display?.stop(); });
+const screen = useDisplay();
 
 /** Opens a book of `files` in a fresh program for the tests of the enclosing describe. */
-function openBook(name, files) {
-  const book = {};
-  before(async () => {
-    book.profile = makeProfile();
-    const folder = makeFolder(book.profile.root, name, files);
-    book.profile.writeSettings({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true });
-    book.app = await launchKorvane(display, book.profile);
-    await book.app.waitPage();
-  });
-  after(async () => {
-    await book.app?.stop();
-    book.profile?.remove();
-  });
-  return book;
-}
+const openBook = (name, files) => useKorvane(screen, { book: { name, files } });
 
 const nestedList = `${'- '.repeat(100_000)}item`;
 
@@ -106,39 +88,37 @@ describe('a book of short documents that are slow to parse', () => {
 // Short files of shapes that held the page for about two seconds each (a book of 150 of them for
 // minutes) when parsed on its thread; ordinary files of the same book stay there.
 describe('short documents shaped to stall the parser', () => {
-  let profile;
-  let app;
-  let folder;
-  before(async () => {
-    profile = makeProfile();
-    folder = makeFolder(profile.root, 'stalling', {
-      '1-before.md': '# 前の章\n\n- 一\n  - 二\n    - 三\n\n~~消した~~ 言葉。\n',
-      '2-tildes.md': STALLING_DOCUMENTS['tildes-64kib'],
-      '3-tab-stairs.md': STALLING_DOCUMENTS['tab-stairs'],
-      '4-ordinals.md': STALLING_DOCUMENTS['nested-ordinals'],
-      '5-after.md': '# 後の章\n\n- 一\n\t- タブで字下げした二\n',
-    });
-    app = await launchKorvane(display, profile, { env: { KORVANE_FOLDER_PICK: folder } });
-    await app.waitPage();
-    await app.waitScript("return !!document.querySelector('.kv-book-empty')", 'the empty book view');
+  const session = useKorvane(screen, {
+    book: {
+      name: 'stalling',
+      files: {
+        '1-before.md': '# 前の章\n\n- 一\n  - 二\n    - 三\n\n~~消した~~ 言葉。\n',
+        '2-tildes.md': STALLING_DOCUMENTS['tildes-64kib'],
+        '3-tab-stairs.md': STALLING_DOCUMENTS['tab-stairs'],
+        '4-ordinals.md': STALLING_DOCUMENTS['nested-ordinals'],
+        '5-after.md': '# 後の章\n\n- 一\n\t- タブで字下げした二\n',
+      },
+    },
+    // Opened from the menu once the page watches its workers.
+    restore: false,
+    env: ({ folder }) => ({ KORVANE_FOLDER_PICK: folder }),
   });
-  after(async () => {
-    await app?.stop();
-    profile?.remove();
+  before(async () => {
+    await session.app.waitScript("return !!document.querySelector('.kv-book-empty')", 'the empty book view');
   });
 
   it('parses them in render workers, the ordinary files on the page, and shows every file', async () => {
     // Each render task handed to a worker, by the slug of its file.
-    await app.script(`window.__renderTasks = [];
+    await session.app.script(`window.__renderTasks = [];
       const post = Worker.prototype.postMessage;
       Worker.prototype.postMessage = function (message, ...rest) {
         if (message && message.kind === 'render') window.__renderTasks.push(message.slug);
         return post.call(this, message, ...rest);
       };
       window.__korvaneHostEvent('menu:open-folder', null);`);
-    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 5", 'the book',
+    await session.app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 5", 'the book',
       { timeout: 120000 });
-    const { tasks, shown } = await app.script(`return {
+    const { tasks, shown } = await session.app.script(`return {
       tasks: window.__renderTasks,
       shown: [...document.querySelectorAll('.kv-book section.kv-file')].map((s) => ({
         plain: !!s.querySelector('pre.kv-plain-text'), headings: s.querySelectorAll('.kv-heading').length,
