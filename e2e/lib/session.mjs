@@ -33,6 +33,7 @@ export function useDisplay(size) {
  *   book      { name, files }: a folder written into the profile (see makeFolder); the program
  *             shows it at its start unless `restore` is false
  *   settings  written as settings.json before the start (over the book's restore settings)
+ *   prepare   called (and awaited) before the start, for what else the profile must hold
  *   env, args, cwd, bin   as for launchKorvane (startDesktop with `desktop`)
  *   desktop   start the program as a person does, without WebDriver (lib/desktop.mjs)
  *   sections  wait until the book view holds this many file sections
@@ -77,6 +78,7 @@ export async function startKorvane(display, options = {}) {
       ...value(options.settings),
     };
     if (Object.keys(settings).length > 0) session.profile.writeSettings(settings);
+    await options.prepare?.(session);
     launch = { env: value(options.env) ?? {}, args: value(options.args), cwd: value(options.cwd), bin: value(options.bin) };
     for (const key of Object.keys(launch)) if (launch[key] === undefined) delete launch[key];
     await session.restart();
