@@ -1,7 +1,7 @@
 // A book's sections are laid out only near the view: reading upwards into sections never laid out
 // keeps the text in view moving with the scroll alone while they get their real heights, and a
 // jump made as soon as the book is shown lands on its target and stays there.
-import { describe, it, before, after } from 'node:test';
+import { describe, it, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { SCROLL_TO_ELEMENT } from './lib/korvane.mjs';

@@ -11,7 +11,7 @@ import { startDesktop } from './desktop.mjs';
 import { makeFolder } from './fixtures.mjs';
 
 /** Settings that have the program show `folder` again at its start, as after a session with it. */
-export const restoreSettings = (folder) => ({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true });
+const restoreSettings = (folder) => ({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true });
 
 /**
  * Starts a display (Xvfb and a session bus) before the tests at this level and stops it after
