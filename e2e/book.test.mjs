@@ -58,7 +58,7 @@ describe('a book restored at start', () => {
       return { KORVANE_PRINT_TO: join(profile.root, 'book.pdf'), KORVANE_FOLDER_PICK: makeFolder(profile.root, 'over-limit', files) };
     },
   });
-  const sections = () => app.script(`return [...document.querySelectorAll('.kv-book section.kv-file')].map((s) => {
+  const sections = () => session.app.script(`return [...document.querySelectorAll('.kv-book section.kv-file')].map((s) => {
       const anchor = s.querySelector('a.kv-file-anchor');
       return { fileId: anchor && anchor.id, headings: [...s.querySelectorAll('.kv-heading')].map((h) => h.id) };
     })`);

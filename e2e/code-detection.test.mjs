@@ -22,7 +22,7 @@ describe('code blocks without a fence word', () => {
   });
 
   it('print with every block highlighted, also when printing is asked for at once', async () => {
-    await app.script(`window.__pendingAtPrint = null;
+    await session.app.script(`window.__pendingAtPrint = null;
       const print = window.print;
       window.print = function () {
         window.__pendingAtPrint = document.querySelectorAll('.kv-book code[data-kv-detect]').length;
