@@ -34,8 +34,9 @@ typecheck:
 	npx vue-tsc --noEmit -p tsconfig.json && echo "vue-tsc: no type errors"
 
 # The e2e suite starts the real program: the quick files (e2e/*.test.mjs) first, then the slow
-# group (e2e/slow: the package, the installed program, the real print dialog, the 10 MiB book,
-# the update check's time-outs). Both run even when the quick files fail.
+# group (e2e/slow: the package, the About panel of an installation, the real print dialog, the
+# 10 MiB live reload, the large documents, the update check's time-outs). Both run even when the
+# quick files fail; `make test-e2e-quick` alone is the one to run while working.
 E2E_RUN = KORVANE_BIN=$(abspath $(BUILD_DIR))/korvane node --test --test-concurrency=1
 
 test-e2e:
