@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 PREFIX    ?= $(HOME)/.local
 JOBS      ?= $(shell nproc)
 
-.PHONY: deps build run test test-host test-web typecheck test-e2e bench install package clean
+.PHONY: deps build run test test-host test-web typecheck test-e2e test-e2e-quick test-e2e-slow bench install package clean
 
 deps:
 	@scripts/install-deps
@@ -33,8 +33,23 @@ test-web:
 typecheck:
 	npx vue-tsc --noEmit -p tsconfig.json && echo "vue-tsc: no type errors"
 
+# The e2e suite starts the real program: the quick files (e2e/*.test.mjs) first, then the slow
+# group (e2e/slow: the package, the About panel of an installation, the real print dialog, the
+# 10 MiB live reload, the large documents, the update check's time-outs). Both run even when the
+# quick files fail; `make test-e2e-quick` alone is the one to run while working.
+E2E_RUN = KORVANE_BIN=$(abspath $(BUILD_DIR))/korvane node --test --test-concurrency=1
+
 test-e2e:
-	KORVANE_BIN=$(abspath $(BUILD_DIR))/korvane node --test --test-concurrency=1 e2e/
+	@status=0; \
+	$(MAKE) --no-print-directory test-e2e-quick || status=1; \
+	$(MAKE) --no-print-directory test-e2e-slow  || status=1; \
+	exit $$status
+
+test-e2e-quick:
+	$(E2E_RUN) e2e/*.test.mjs
+
+test-e2e-slow:
+	$(E2E_RUN) e2e/slow/*.test.mjs
 
 bench: build
 	$(BUILD_DIR)/korvane_bench

@@ -1,16 +1,13 @@
 // A documentation folder as people write them: pictures beside the chapters and in sub-folders,
 // links from one chapter to another, headings with inline markup. Its pictures show (and print),
 // its links between files jump like the sidebar, and the sidebar lists headings as they read.
-import { describe, it, before, after } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { startDisplay } from './lib/display.mjs';
-import { makeProfile } from './lib/profile.mjs';
-import { launchKorvane } from './lib/korvane.mjs';
-import { makeFolder } from './lib/fixtures.mjs';
 import { png, svg, JPEG_41x17 } from './lib/pictures.mjs';
 import { waitFor } from './lib/poll.mjs';
 import { colourPixels, pdfImages, waitForPdf } from './lib/pdf.mjs';
+import { useDisplay, useKorvane } from './lib/session.mjs';
 
 const SVG_GREEN = [0x22, 0xaa, 0x88]; // the fill of pictures.mjs's SVG
 
@@ -55,67 +52,55 @@ ${filler('インストール', 8)}
 ${filler('設定', 8)}
 `;
 
-let display;
-before(async () => { display = await startDisplay(); });
-after(async () => { await display?.stop(); });
+const screen = useDisplay();
 
 describe('a documentation folder with pictures and links between files', () => {
-  let profile;
-  let app;
-  let pdf;
-
-  before(async () => {
-    profile = makeProfile();
-    const folder = makeFolder(profile.root, 'docs', {
-      '01-intro.md': INTRO,
-      '02-setup.md': SETUP,
-      '03-reference.md': `# リファレンス\n\n${filler('リファレンス', 40)}\n`,
-      'LICENSE.txt': 'MIT',
-      'img': { dir: true },
-      'img/red.png': png(120, 80),
-      'img/画面 1.png': png(64, 40, [40, 90, 200]),
-      'diagram.svg': svg(90, 60),
-      'photos/deep': { dir: true },
-      'photos/deep/photo.jpg': JPEG_41x17,
-    });
-    pdf = join(profile.root, 'book.pdf');
-    profile.writeSettings({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true });
-    app = await launchKorvane(display, profile, { env: { KORVANE_PRINT_TO: pdf } });
-    await app.waitPage();
-    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 3", 'the book');
+  const session = useKorvane(screen, {
+    book: {
+      name: 'docs',
+      files: {
+        '01-intro.md': INTRO,
+        '02-setup.md': SETUP,
+        '03-reference.md': `# リファレンス\n\n${filler('リファレンス', 40)}\n`,
+        'LICENSE.txt': 'MIT',
+        'img': { dir: true },
+        'img/red.png': png(120, 80),
+        'img/画面 1.png': png(64, 40, [40, 90, 200]),
+        'diagram.svg': svg(90, 60),
+        'photos/deep': { dir: true },
+        'photos/deep/photo.jpg': JPEG_41x17,
+      },
+    },
+    env: ({ profile }) => ({ KORVANE_PRINT_TO: join(profile.root, 'book.pdf') }),
+    sections: 3,
     // Clicks need the book on screen: on a busy machine the page can take a while to draw it,
     // and until then its sections are not laid out and no link in them can be clicked.
-    await app.waitScript("return !!document.querySelector('.kv-book .kv-near')", 'the book drawn');
+    drawn: true,
   });
-  after(async () => {
-    await app?.stop();
-    profile?.remove();
-  });
-
-  const link = (text) => app.driver.findElement({ xpath: `//article//a[normalize-space()='${text}']` });
+  const link = (text) => session.app.driver.findElement({ xpath: `//article//a[normalize-space()='${text}']` });
 
   // Offset of the element's top below the book view's top.
-  const offsetOf = (id) => app.script(`const view = document.querySelector('.kv-book');
+  const offsetOf = (id) => session.app.script(`const view = document.querySelector('.kv-book');
     return Math.round(document.getElementById(arguments[0]).getBoundingClientRect().top - view.getBoundingClientRect().top);`, id);
 
   // Brings the book to its top at once, also while a smooth scroll is still under way.
   async function toTop() {
     let atTop = 0;
     await waitFor(async () => {
-      const top = await app.script("const v = document.querySelector('.kv-book'); v.scrollTo({ top: 0, behavior: 'instant' }); return v.scrollTop");
+      const top = await session.app.script("const v = document.querySelector('.kv-book'); v.scrollTo({ top: 0, behavior: 'instant' }); return v.scrollTop");
       atTop = top === 0 ? atTop + 1 : 0;
       return atTop >= 3;
     }, { what: 'the book at its top' });
   }
 
-  const nextFrames = () => app.driver.executeAsyncScript(
+  const nextFrames = () => session.app.driver.executeAsyncScript(
     'const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
 
-  const activeEntries = () => app.script(
+  const activeEntries = () => session.app.script(
     "return [...document.querySelectorAll('.kv-sidebar .active')].map((el) => el.getAttribute('data-nav-id'))");
 
   it('shows the folder\'s PNG, SVG and pictures in sub-folders at their natural sizes', async () => {
-    const pictures = await app.waitScript(`const imgs = [...document.querySelectorAll('.kv-book img')];
+    const pictures = await session.app.waitScript(`const imgs = [...document.querySelectorAll('.kv-book img')];
       return imgs.every((img) => img.complete) &&
         imgs.map((img) => [img.alt, img.getAttribute('src'), img.naturalWidth, img.naturalHeight]);`, 'the pictures to load');
     assert.deepEqual(pictures, [
@@ -127,8 +112,8 @@ describe('a documentation folder with pictures and links between files', () => {
   });
 
   it('lists headings as they read, keeping their ids', async () => {
-    await (await app.driver.findElement({ css: '.kv-toc-toggle' })).click();
-    const listed = await app.waitScript(`const file = document.querySelector('.kv-nav-file');
+    await (await session.app.driver.findElement({ css: '.kv-toc-toggle' })).click();
+    const listed = await session.app.waitScript(`const file = document.querySelector('.kv-nav-file');
       const headings = [...file.querySelectorAll('.kv-nav-h')];
       return headings.length > 0 && headings.map((h) => [h.getAttribute('data-nav-id'), h.textContent.trim()]);`,
     'the first file\'s headings in the sidebar');
@@ -161,17 +146,18 @@ describe('a documentation folder with pictures and links between files', () => {
 
   it('does nothing for a link to a file outside the book, and shows its address', async () => {
     await toTop();
-    await app.script('window.__kvE2eMarker = 9');
+    await session.app.script('window.__kvE2eMarker = 9');
     const license = await link('LICENSE.txt');
     assert.equal(await license.getAttribute('title'), 'LICENSE.txt');
     await license.click();
     await nextFrames();
-    assert.deepEqual(await app.script("return document.querySelector('.kv-book').scrollTop"), 0);
-    assert.deepEqual(await app.script('return [window.__kvE2eMarker, location.href.includes("LICENSE")]'), [9, false]);
+    assert.deepEqual(await session.app.script("return document.querySelector('.kv-book').scrollTop"), 0);
+    assert.deepEqual(await session.app.script('return [window.__kvE2eMarker, location.href.includes("LICENSE")]'), [9, false]);
   });
 
   it('prints the pictures', async () => {
-    await app.key('ctrl+p');
+    const pdf = join(session.profile.root, 'book.pdf');
+    await session.app.key('ctrl+p');
     await waitForPdf(pdf);
     const rasters = (await pdfImages(pdf)).filter((i) => i.type === 'image').map((i) => [i.page, i.width, i.height]);
     assert.deepEqual(rasters, [[1, 120, 80], [1, 41, 17], [1, 64, 40]]);

@@ -1,14 +1,12 @@
 // A book's sections are laid out only near the view: reading upwards into sections never laid out
 // keeps the text in view moving with the scroll alone while they get their real heights, and a
 // jump made as soon as the book is shown lands on its target and stays there.
-import { describe, it, before, after } from 'node:test';
+import { describe, it, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { startDisplay } from './lib/display.mjs';
-import { makeProfile } from './lib/profile.mjs';
 import { Key } from 'selenium-webdriver';
-import { launchKorvane, SCROLL_TO_ELEMENT } from './lib/korvane.mjs';
-import { makeFolder } from './lib/fixtures.mjs';
+import { SCROLL_TO_ELEMENT } from './lib/korvane.mjs';
 import { waitFor } from './lib/poll.mjs';
+import { startKorvane, useDisplay, useKorvane } from './lib/session.mjs';
 
 const FILES = 40;
 
@@ -33,48 +31,40 @@ function chapter(n) {
 
 const SHOWN = `return document.querySelectorAll('.kv-book section.kv-file').length === ${FILES}`;
 
-let display;
-before(async () => { display = await startDisplay(); });
-after(async () => { await display?.stop(); });
+const screen = useDisplay();
 
 describe('a book laid out near the view', () => {
-  let profile;
-  let app;
-  before(async () => {
-    profile = makeProfile();
-    const files = {};
-    for (let n = 1; n <= FILES; n++) files[`c${String(n).padStart(2, '0')}.md`] = chapter(n);
-    const folder = makeFolder(profile.root, 'long-book', files);
-    app = await launchKorvane(display, profile, { env: { KORVANE_FOLDER_PICK: folder } });
-    await app.waitPage();
-    await app.script("window.__korvaneHostEvent('menu:open-folder', null)");
-    await app.waitScript(`${SHOWN} && !!document.querySelector('.kv-book .kv-near')`, 'the book drawn');
+  const files = {};
+  for (let n = 1; n <= FILES; n++) files[`c${String(n).padStart(2, '0')}.md`] = chapter(n);
+  // Opened from the menu: nothing is restored at the start.
+  const session = useKorvane(screen, {
+    book: { name: 'long-book', files }, restore: false, env: ({ folder }) => ({ KORVANE_FOLDER_PICK: folder }),
   });
-  after(async () => {
-    await app?.stop();
-    profile?.remove();
+  before(async () => {
+    await session.app.script("window.__korvaneHostEvent('menu:open-folder', null)");
+    await session.app.waitScript(`${SHOWN} && !!document.querySelector('.kv-book .kv-near')`, 'the book drawn');
   });
 
   it('keeps the height a file was laid out with once it is far from the view again', async () => {
     const first = "document.querySelector('.kv-book section.kv-file')";
-    const laidOut = await app.script(`return ${first}.getBoundingClientRect().height`);
-    const estimate = await app.script(`return parseFloat(${first}.style.getPropertyValue('contain-intrinsic-size'))`);
+    const laidOut = await session.app.script(`return ${first}.getBoundingClientRect().height`);
+    const estimate = await session.app.script(`return parseFloat(${first}.style.getPropertyValue('contain-intrinsic-size'))`);
     // The case means something only if the estimate was not the real height.
     assert.ok(Math.abs(laidOut - estimate) > 50, `laid out ${laidOut} px, estimated ${estimate} px`);
-    await app.script("const book = document.querySelector('.kv-book'); book.scrollTop = book.scrollHeight / 2;");
-    await app.bookSettled();
-    const far = await app.script(`return [${first}.classList.contains('kv-near'), ${first}.getBoundingClientRect().height]`);
+    await session.app.script("const book = document.querySelector('.kv-book'); book.scrollTop = book.scrollHeight / 2;");
+    await session.app.bookSettled();
+    const far = await session.app.script(`return [${first}.classList.contains('kv-near'), ${first}.getBoundingClientRect().height]`);
     assert.equal(far[0], false, 'the first file is far from the view');
     assert.ok(Math.abs(far[1] - laidOut) <= 1, `its height far from the view: ${far[1]} px, laid out: ${laidOut} px`);
-    await app.script("document.querySelector('.kv-book').scrollTop = 0");
-    await app.bookSettled();
+    await session.app.script("document.querySelector('.kv-book').scrollTop = 0");
+    await session.app.bookSettled();
   });
 
   // Drags the view to 60 % of the book, as a reader dragging the scroll bar would, then reads
   // upwards in wheel-sized steps across several files never laid out. Every step answers how far
   // the text at the view's top moved against the scroll itself, once the frame is painted.
   it('moves the text in view with the scroll alone while sections above it are laid out', async () => {
-    const result = await app.driver.executeAsyncScript(`const done = arguments[0];
+    const result = await session.app.driver.executeAsyncScript(`const done = arguments[0];
       const book = document.querySelector('.kv-book');
       const sections = [...document.querySelectorAll('.kv-book section.kv-file')];
       const frame = () => new Promise((r) => requestAnimationFrame(r));
@@ -108,9 +98,9 @@ describe('a book laid out near the view', () => {
   // view stands still, the file above it, more than a screen away, is laid out too, and the text
   // in view stays where it is although that file above it took its real height meanwhile.
   it('lays out the file above the view while a reader going up pauses, the text in view staying put', async () => {
-    await app.script("document.querySelector('.kv-book').scrollTop = 0");
-    await app.bookSettled();
-    const placed = await app.driver.executeAsyncScript(`const done = arguments[0];
+    await session.app.script("document.querySelector('.kv-book').scrollTop = 0");
+    await session.app.bookSettled();
+    const placed = await session.app.driver.executeAsyncScript(`const done = arguments[0];
       const book = document.querySelector('.kv-book');
       const sections = [...document.querySelectorAll('.kv-book section.kv-file')];
       const frame = () => new Promise((r) => requestAnimationFrame(r));
@@ -125,10 +115,10 @@ describe('a book laid out near the view', () => {
         done({ wasNear, shownTop: window.__shown.getBoundingClientRect().top });
       })();`);
     assert.equal(placed.wasNear, false, 'file 19 was never laid out');
-    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file')[19].classList.contains('kv-near')",
+    await session.app.waitScript("return document.querySelectorAll('.kv-book section.kv-file')[19].classList.contains('kv-near')",
       'the file above the view laid out');
-    await app.bookSettled();
-    const after = await app.script(`const view = document.querySelector('.kv-book').getBoundingClientRect();
+    await session.app.bookSettled();
+    const after = await session.app.script(`const view = document.querySelector('.kv-book').getBoundingClientRect();
       const above = document.querySelectorAll('.kv-book section.kv-file')[19].getBoundingClientRect();
       return { gap: view.top - above.bottom, height: view.height, shownTop: window.__shown.getBoundingClientRect().top };`);
     // It lies beyond the observer's screen above the view: the pause laid it out, not the scroll.
@@ -140,52 +130,52 @@ describe('a book laid out near the view', () => {
   it('moves the focus with Tab from a file\'s last link into the next file, far from the view', async () => {
     const link = "[...document.querySelectorAll('.kv-book a.kv-link')].find((a) => a.textContent === '第 5 章の終わり')";
     const nextFile = "document.querySelectorAll('.kv-book section.kv-file')[5]";
-    await app.driver.executeAsyncScript(`${SCROLL_TO_ELEMENT}
+    await session.app.driver.executeAsyncScript(`${SCROLL_TO_ELEMENT}
       const done = arguments[0];
       const link = ${link};
       scrollToElement(link, 'center').then(() => { link.focus(); done(); });`);
-    await app.bookSettled();
-    assert.equal(await app.script(`return ${nextFile}.classList.contains('kv-near')`), false, 'the next file is far from the view');
-    await app.driver.actions().sendKeys(Key.TAB).perform();
+    await session.app.bookSettled();
+    assert.equal(await session.app.script(`return ${nextFile}.classList.contains('kv-near')`), false, 'the next file is far from the view');
+    await session.app.driver.actions().sendKeys(Key.TAB).perform();
     // Its first focusable element: the anchor of its title.
-    await waitFor(() => app.script(`return document.activeElement === ${nextFile}.querySelector('h1 .kv-anchor')`),
+    await waitFor(() => session.app.script(`return document.activeElement === ${nextFile}.querySelector('h1 .kv-anchor')`),
       { what: 'the focus on the next file\'s title' });
-    await app.bookSettled();
-    const inView = await app.script(`const view = document.querySelector('.kv-book').getBoundingClientRect();
+    await session.app.bookSettled();
+    const inView = await session.app.script(`const view = document.querySelector('.kv-book').getBoundingClientRect();
       const box = document.activeElement.getBoundingClientRect();
       return box.top >= view.top && box.bottom <= view.bottom;`);
     assert.ok(inView, 'the focused title is in view');
   });
 
   it('lands a jump made as soon as the book is shown on its target, and keeps it there', async () => {
-    await app.script("document.querySelector('.kv-book').scrollTop = 0");
-    await app.script(`window.__oldBook = document.querySelector('.kv-book section');
+    await session.app.script("document.querySelector('.kv-book').scrollTop = 0");
+    await session.app.script(`window.__oldBook = document.querySelector('.kv-book section');
       window.__korvaneHostEvent('menu:reload', null)`);
-    await app.waitScript(`${SHOWN} && document.querySelector('.kv-book section') !== window.__oldBook
+    await session.app.waitScript(`${SHOWN} && document.querySelector('.kv-book section') !== window.__oldBook
       && document.querySelector('.kv-book').scrollTop === 0`, 'the book shown again');
-    await app.script("document.querySelector('.kv-book a[href$=\"#最後の節\"]').click()");
-    const targetTop = () => app.script(`const view = document.querySelector('.kv-book').getBoundingClientRect();
+    await session.app.script("document.querySelector('.kv-book a[href$=\"#最後の節\"]').click()");
+    const targetTop = () => session.app.script(`const view = document.querySelector('.kv-book').getBoundingClientRect();
       const target = [...document.querySelectorAll('.kv-book h2')].find((h) => h.textContent.includes('最後の節'));
       return Math.round(target.getBoundingClientRect().top - view.top);`);
     // Headings stop 70 px below the view's top edge (their scroll margin).
     await waitFor(async () => Math.abs((await targetTop()) - 70) <= 2, { what: 'the target heading at the top of the view' });
-    await app.bookSettled();
+    await session.app.bookSettled();
     const last = await targetTop();
     assert.ok(Math.abs(last - 70) <= 2, `the target heading is ${last} px below the view's top once the book settled`);
   });
 
-  const scrollTop = () => app.script("return document.querySelector('.kv-book').scrollTop");
+  const scrollTop = () => session.app.script("return document.querySelector('.kv-book').scrollTop");
 
   it('goes to the top of the book on Ctrl+Home and to its very end on Ctrl+End', async () => {
-    await app.key('ctrl+Home');
+    await session.app.key('ctrl+Home');
     await waitFor(async () => (await scrollTop()) === 0, { what: 'the top of the book' });
     // Far from the view again, so Ctrl+End has the last file to lay out before it can go there.
-    await app.bookSettled();
+    await session.app.bookSettled();
     const last = "[...document.querySelectorAll('.kv-book section.kv-file')].at(-1)";
-    assert.equal(await app.script(`return ${last}.classList.contains('kv-near')`), false, 'the last file is far from the view');
-    await app.key('ctrl+End');
-    await app.bookSettled();
-    const end = await app.script(`const book = document.querySelector('.kv-book');
+    assert.equal(await session.app.script(`return ${last}.classList.contains('kv-near')`), false, 'the last file is far from the view');
+    await session.app.key('ctrl+End');
+    await session.app.bookSettled();
+    const end = await session.app.script(`const book = document.querySelector('.kv-book');
       const view = book.getBoundingClientRect();
       const lastLine = [...${last}.querySelectorAll('p')].at(-1).getBoundingClientRect();
       return { gap: book.scrollHeight - book.clientHeight - book.scrollTop,
@@ -199,23 +189,18 @@ describe('a book laid out near the view', () => {
 // in the text first.
 describe('a book just shown takes the keys', () => {
   const ways = [
-    ['opened with Ctrl+O', (profile, folder) => ({ env: { KORVANE_FOLDER_PICK: folder } }), (app) => app.key('ctrl+o')],
-    ['named on the command line', (profile, folder) => ({ args: [folder] }), async () => {}],
-    ['restored from the last session', (profile, folder) => {
-      profile.writeSettings({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true });
-      return {};
-    }, async () => {}],
+    ['opened with Ctrl+O', { restore: false, env: ({ folder }) => ({ KORVANE_FOLDER_PICK: folder }) }, (app) => app.key('ctrl+o')],
+    ['named on the command line', { restore: false, args: ({ folder }) => [folder] }, async () => {}],
+    ['restored from the last session', {}, async () => {}],
   ];
+  const files = {};
+  for (let n = 1; n <= 3; n++) files[`c${n}.md`] = chapter(n);
   for (const [way, options, open] of ways) {
     it(`scrolls with Page Down, Space, Down and End in a book ${way}`, async () => {
-      const profile = makeProfile();
-      const files = {};
-      for (let n = 1; n <= 3; n++) files[`c${n}.md`] = chapter(n);
-      const folder = makeFolder(profile.root, 'book', files);
-      const app = await launchKorvane(display, profile, options(profile, folder));
+      const session = await startKorvane(screen.display, { book: { name: 'book', files }, ...options });
+      const { app } = session;
       const scrollTop = () => app.script("return document.querySelector('.kv-book').scrollTop");
       try {
-        await app.waitPage();
         await open(app);
         await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 3", 'the book');
         for (const key of ['Next', 'space', 'Down', 'End']) {
@@ -224,8 +209,7 @@ describe('a book just shown takes the keys', () => {
           await waitFor(async () => (await scrollTop()) > before, { what: `${key} to scroll the book down` });
         }
       } finally {
-        await app.stop();
-        profile.remove();
+        await session.stop();
       }
     });
   }

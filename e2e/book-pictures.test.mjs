@@ -1,33 +1,28 @@
 // Pictures of the shown book through the host's read-only scheme korvane-book://book/<path>:
 // the page's <img> elements show the read folder's pictures at their natural sizes, while
 // nothing outside the folder, and nothing that is not a picture, is served or even opened.
-import { describe, it, before, after } from 'node:test';
+import { describe, it, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startDisplay } from './lib/display.mjs';
-import { makeProfile } from './lib/profile.mjs';
-import { launchKorvane } from './lib/korvane.mjs';
 import { makeFolder } from './lib/fixtures.mjs';
 import { png, svg, JPEG_41x17 } from './lib/pictures.mjs';
 import { run, startProcess, stopProcess } from './lib/processes.mjs';
 import { waitFor } from './lib/poll.mjs';
+import { useDisplay, useKorvane } from './lib/session.mjs';
 
 const BOOK = 'korvane-book://book/';
 
-let display;
-before(async () => { display = await startDisplay(); });
-after(async () => { await display?.stop(); });
+const screen = useDisplay();
 
 describe('pictures of the shown book', () => {
-  let profile;
-  let app;
+  const session = useKorvane(screen);
   let outside;
   let book;
   let other;
 
   before(async () => {
-    profile = makeProfile();
+    const { profile } = session;
     outside = makeFolder(profile.root, 'outside', {
       'secret.png': png(19, 19), 'secret.svg': svg(9, 9), 'sentinel.txt': 'opened by the test',
     });
@@ -46,17 +41,11 @@ describe('pictures of the shown book', () => {
       'pipe-link.png': { link: '../outside/pipe' },
     });
     other = makeFolder(profile.root, 'other', { 'index.md': '# 別の本\n', 'red.png': png(61, 7) });
-    app = await launchKorvane(display, profile);
-    await app.waitPage();
-  });
-  after(async () => {
-    await app?.stop();
-    profile?.remove();
   });
 
   // Loads each address into a new <img> in the page and answers what it showed.
   async function show(urls) {
-    return app.driver.executeAsyncScript(function (urls, done) {
+    return session.app.driver.executeAsyncScript(function (urls, done) {
       Promise.all(urls.map((url) => new Promise((resolve) => {
         const img = document.createElement('img');
         const settle = (loaded) => {
@@ -82,7 +71,7 @@ describe('pictures of the shown book', () => {
   });
 
   it('shows the read folder\'s PNG, SVG and nested JPEG at their natural sizes', async () => {
-    assert.equal((await app.bridge('md_read_folder', { folder: book })).ok, true);
+    assert.equal((await session.app.bridge('md_read_folder', { folder: book })).ok, true);
     const shown = await show([
       `${BOOK}red.png`,
       `${BOOK}diagram.svg`,
@@ -123,7 +112,7 @@ describe('pictures of the shown book', () => {
       await stopProcess(watch);
     }
     // The FIFO behind the link did not stall the host: it still answers.
-    assert.equal((await app.bridge('db_get_settings')).ok, true);
+    assert.equal((await session.app.bridge('db_get_settings')).ok, true);
   });
 
   it('shows nothing that is not a picture file, whatever its name', async () => {
@@ -134,7 +123,7 @@ describe('pictures of the shown book', () => {
   });
 
   it('lets the page show the pictures but not read them', async () => {
-    const fetched = await app.driver.executeAsyncScript(function (url, done) {
+    const fetched = await session.app.driver.executeAsyncScript(function (url, done) {
       fetch(url).then((r) => done(`read ${r.status}`), (e) => done(`refused: ${e.name}`));
     }, `${BOOK}red.png`);
     assert.match(fetched, /^refused/);
@@ -143,24 +132,24 @@ describe('pictures of the shown book', () => {
   it('follows the book read last: another folder, a failed read, then the manual', async () => {
     // The old book's picture stays in the page while the next book is read, as it may in the
     // book view; the same address must still show the new book's file.
-    await app.driver.executeAsyncScript(function (url, done) {
+    await session.app.driver.executeAsyncScript(function (url, done) {
       const img = document.createElement('img');
       img.id = 'kv-e2e-old-picture';
       img.onload = img.onerror = () => done();
       img.src = url;
       document.body.appendChild(img);
     }, `${BOOK}red.png`);
-    assert.equal(await app.script('return document.getElementById("kv-e2e-old-picture").naturalWidth'), 37);
-    assert.equal((await app.bridge('md_read_folder', { folder: other })).ok, true);
+    assert.equal(await session.app.script('return document.getElementById("kv-e2e-old-picture").naturalWidth'), 37);
+    assert.equal((await session.app.bridge('md_read_folder', { folder: other })).ok, true);
     let [red] = await show([`${BOOK}red.png`]);
     assert.deepEqual([red.loaded, red.width, red.height], [true, 61, 7], 'the new book\'s picture, not the old one');
     await assertNothingShown([`${BOOK}diagram.svg`]);
 
-    assert.equal((await app.bridge('md_read_folder', { folder: join(profile.root, 'missing') })).ok, false);
+    assert.equal((await session.app.bridge('md_read_folder', { folder: join(session.profile.root, 'missing') })).ok, false);
     [red] = await show([`${BOOK}red.png`]);
     assert.deepEqual([red.loaded, red.width], [true, 61], 'a failed read keeps the shown book');
 
-    assert.equal((await app.bridge('md_read_manual')).ok, true);
+    assert.equal((await session.app.bridge('md_read_manual')).ok, true);
     await assertNothingShown([`${BOOK}red.png`]);
   });
 });

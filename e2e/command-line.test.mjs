@@ -4,12 +4,12 @@ import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { join } from 'node:path';
-import { startDisplay } from './lib/display.mjs';
 import { makeProfile } from './lib/profile.mjs';
-import { korvaneBin, launchKorvane, programEnvironment } from './lib/korvane.mjs';
+import { korvaneBin, programEnvironment } from './lib/korvane.mjs';
 import { chapters, makeFolder } from './lib/fixtures.mjs';
 import { startProcess, stopProcess } from './lib/processes.mjs';
 import { waitFor } from './lib/poll.mjs';
+import { startKorvane, useDisplay } from './lib/session.mjs';
 
 describe('options that answer without starting', () => {
   // Run without a display or data folder: the answers need neither.
@@ -38,18 +38,16 @@ describe('options that answer without starting', () => {
 });
 
 describe('a folder given at start', () => {
-  let display;
+  const screen = useDisplay();
   let profile;
   let last;
   let given;
   before(async () => {
-    display = await startDisplay();
     profile = makeProfile();
     last = makeFolder(profile.root, 'last', { 'old.md': '# Old\n' });
     given = makeFolder(profile.root, 'given', chapters(4));
   });
   after(async () => {
-    await display?.stop();
     profile?.remove();
   });
 
@@ -57,13 +55,13 @@ describe('a folder given at start', () => {
   const navNames = (app) => app.script("return [...document.querySelectorAll('.kv-nav-filename')].map((e) => e.textContent)");
   const settings = () => JSON.parse(profile.settingsText());
 
+  // Each case is about a start: each starts the program of its own, on the one profile.
   async function withProgram(args, body, env = {}) {
-    const app = await launchKorvane(display, profile, { args, env });
+    const session = await startKorvane(screen.display, { profile, args, env });
     try {
-      await app.waitPage();
-      await body(app);
+      await body(session.app);
     } finally {
-      await app.stop();
+      await session.stop();
     }
   }
 
@@ -129,7 +127,7 @@ describe('a folder given at start', () => {
     await withProgram([], async (app) => {
       await waitFor(async () => (await shownFolder(app)) === last, { what: 'the last folder' });
       // Started as a file manager would, from another folder with a relative path.
-      const second = startProcess(korvaneBin(), ['given'], { env: programEnvironment(display, profile), cwd: profile.root });
+      const second = startProcess(korvaneBin(), ['given'], { env: programEnvironment(screen.display, profile), cwd: profile.root });
       const ended = await Promise.race([second.exited, new Promise((r) => setTimeout(() => r(null), 20000))]);
       await stopProcess(second);
       assert.deepEqual(ended, { code: 0, signal: null }, `the second start ends at once:\n${second.output}`);
@@ -138,7 +136,7 @@ describe('a folder given at start', () => {
 
       // Another user's profile on the same session bus runs a program of its own.
       const other = makeProfile();
-      const own = startProcess(korvaneBin(), [given], { env: programEnvironment(display, other) });
+      const own = startProcess(korvaneBin(), [given], { env: programEnvironment(screen.display, other) });
       try {
         const early = await Promise.race([own.exited, new Promise((r) => setTimeout(() => r(null), 5000))]);
         assert.equal(early, null, `a program with another data folder keeps running:\n${own.output}`);

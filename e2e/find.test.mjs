@@ -1,22 +1,18 @@
 // Find in the book in the real window: the menu's keys, the find bar's count and keys, the
 // painted matches, the current match scrolled into view, wrap-around, closing, and another book
 // clearing the find state.
-import { describe, it, before, after } from 'node:test';
+import { describe, it, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { startDisplay } from './lib/display.mjs';
-import { makeProfile } from './lib/profile.mjs';
-import { launchKorvane } from './lib/korvane.mjs';
-import { makeFolder, chapters } from './lib/fixtures.mjs';
+import { chapters } from './lib/fixtures.mjs';
 import { waitFor } from './lib/poll.mjs';
+import { useDisplay, useKorvane } from './lib/session.mjs';
 
 const SCREENS = process.env.KORVANE_SCREENS_DIR; // where to keep the bar's screenshots, if anywhere
 
-let display;
-before(async () => { display = await startDisplay(); });
-after(async () => { await display?.stop(); });
+const screen = useDisplay();
 
 /** Twelve chapters; 灯台守 and "lighthouse" (in three letter cases) each occur three times: in a
  *  paragraph of chapter 2, a code block of chapter 7 and a table of chapter 11. "keeper" occurs
@@ -31,34 +27,23 @@ function findBook() {
 }
 
 describe('find in the book', () => {
-  let profile;
-  let app;
+  const session = useKorvane(screen, { book: { name: 'harbour', files: findBook() }, sections: 12 });
   before(async () => {
-    profile = makeProfile();
-    const folder = makeFolder(profile.root, 'harbour', findBook());
-    profile.writeSettings({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true });
-    app = await launchKorvane(display, profile);
-    await app.waitPage();
-    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 12", 'the restored book');
     // Every heading listed, so the sidebar's current entry can be seen to follow.
-    await (await app.driver.findElement({ css: '.kv-toc-toggle' })).click();
-  });
-  after(async () => {
-    await app?.stop();
-    profile?.remove();
+    await (await session.app.driver.findElement({ css: '.kv-toc-toggle' })).click();
   });
 
-  const bar = () => app.script(`const bar = document.querySelector('.kv-find');
+  const bar = () => session.app.script(`const bar = document.querySelector('.kv-find');
     const field = bar && bar.querySelector('.kv-find-input');
     return bar && { value: field.value, placeholder: field.placeholder, focused: document.activeElement === field,
       selected: [field.selectionStart, field.selectionEnd],
       count: bar.querySelector('.kv-find-count').textContent,
       countColor: getComputedStyle(bar.querySelector('.kv-find-count')).color,
       noPrint: bar.hasAttribute('data-no-print') }`);
-  const waitCount = (text) => app.waitScript(
+  const waitCount = (text) => session.app.waitScript(
     `return document.querySelector('.kv-find-count')?.textContent === ${JSON.stringify(text)}`, `the count "${text}"`);
   // The current match as painted: its text, its section and where it lies in the book's view.
-  const current = () => app.script(`const mark = CSS.highlights.get('kv-find-current');
+  const current = () => session.app.script(`const mark = CSS.highlights.get('kv-find-current');
     if (!mark || mark.size !== 1) return null;
     const range = [...mark][0];
     const r = range.getBoundingClientRect();
@@ -68,15 +53,15 @@ describe('find in the book', () => {
       inView: r.height > 0 && r.top >= view.top + 60 && r.bottom <= view.bottom,
       painted: CSS.highlights.get('kv-find')?.size ?? 0 }`);
   const typeInField = async (text) => {
-    const field = await app.driver.findElement({ css: '.kv-find-input' });
+    const field = await session.app.driver.findElement({ css: '.kv-find-input' });
     await field.sendKeys(text);
   };
-  const scrollTop = () => app.script("return document.querySelector('.kv-book').scrollTop");
-  const paintedCount = () => app.script(
+  const scrollTop = () => session.app.script("return document.querySelector('.kv-book').scrollTop");
+  const paintedCount = () => session.app.script(
     "return ['kv-find', 'kv-find-current'].reduce((n, name) => n + (CSS.highlights.get(name)?.size ?? 0), 0)");
   // The colour on screen at the middle of the current match (the window's picture includes the
   // menu bar above the page).
-  const currentPlace = () => app.script(`const range = [...CSS.highlights.get('kv-find-current')][0];
+  const currentPlace = () => session.app.script(`const range = [...CSS.highlights.get('kv-find-current')][0];
     const r = range.getBoundingClientRect();
     return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2), pageHeight: window.innerHeight }`);
   const colourAt = (file, { x, y, pageHeight }) => {
@@ -87,8 +72,8 @@ describe('find in the book', () => {
 
   it('opens the bar on Ctrl+F with the field focused and nothing counted', async () => {
     assert.equal(await bar(), null, 'no bar before Ctrl+F');
-    await app.key('ctrl+f');
-    await app.waitScript("return document.activeElement?.classList.contains('kv-find-input')", 'the focused field');
+    await session.app.key('ctrl+f');
+    await session.app.waitScript("return document.activeElement?.classList.contains('kv-find-input')", 'the focused field');
     const shown = await bar();
     assert.deepEqual([shown.value, shown.placeholder, shown.count, shown.noPrint], ['', 'ページ内を検索', '', true]);
   });
@@ -100,7 +85,7 @@ describe('find in the book', () => {
     const first = await current();
     assert.equal(first.text, '灯台守');
     assert.equal(first.file, 'chapter2--__file__');
-    await app.waitScript(`return [...document.querySelectorAll('.kv-sidebar .active[data-nav-id]')]
+    await session.app.waitScript(`return [...document.querySelectorAll('.kv-sidebar .active[data-nav-id]')]
       .some((e) => e.dataset.navId.startsWith('chapter2--'))`, 'the sidebar to mark chapter 2');
   });
 
@@ -117,21 +102,21 @@ describe('find in the book', () => {
       ['shift+ctrl+g', '2 / 3', 'chapter7--__file__'],
     ];
     for (const [key, count, file] of steps) {
-      await app.key(key);
+      await session.app.key(key);
       await waitCount(count);
       const match = await waitFor(async () => {
         const m = await current();
         return m?.inView && m.file === file && m;
       }, { what: `the match of ${file} in view after ${key}` });
       assert.equal(match.text, '灯台守');
-      await app.waitScript(`return [...document.querySelectorAll('.kv-sidebar .active[data-nav-id]')]
+      await session.app.waitScript(`return [...document.querySelectorAll('.kv-sidebar .active[data-nav-id]')]
         .some((e) => e.dataset.navId.startsWith(${JSON.stringify(file.replace('__file__', ''))}))`,
       `the sidebar to follow to ${file}`);
     }
   });
 
   it('selects the text on Ctrl+F while open and finds a Latin word in another case', async () => {
-    await app.key('ctrl+f');
+    await session.app.key('ctrl+f');
     await waitFor(async () => (await bar()).selected.join() === '0,3', { what: 'the field text selected' });
     // Typing on searches from the current match (chapter 7's), so the match there comes first.
     await typeInField('LIGHTHOUSE');
@@ -144,17 +129,17 @@ describe('find in the book', () => {
     await waitCount('2 / 3');
     assert.deepEqual([match.text, match.file], ['lighthouse', 'chapter7--__file__']);
     assert.equal(match.painted, 0, 'the other two matches are far from the view and not painted');
-    await app.key('Return');
+    await session.app.key('Return');
     await waitCount('3 / 3');
     assert.equal((await inView()).text, 'LIGHTHOUSE');
-    await app.key('Return');
+    await session.app.key('Return');
     await waitCount('1 / 3');
     assert.equal((await inView()).text, 'Lighthouse');
   });
 
   it('shows the bar in dark and light, with "見つかりません" in the error colour', async () => {
     const keep = async (name) => {
-      const file = await app.screenshot(name);
+      const file = await session.app.screenshot(name);
       if (SCREENS) {
         mkdirSync(SCREENS, { recursive: true });
         copyFileSync(file, join(SCREENS, `${name}.png`));
@@ -162,19 +147,19 @@ describe('find in the book', () => {
       return file;
     };
     await keep('find-dark');
-    await (await app.driver.findElement({ css: '.kv-header-right .kv-dd-trigger' })).click();
-    const row = await app.driver.findElement({ xpath: "//*[contains(@class,'kv-menu-row')][contains(normalize-space(.),'ダークモード')]" });
+    await (await session.app.driver.findElement({ css: '.kv-header-right .kv-dd-trigger' })).click();
+    const row = await session.app.driver.findElement({ xpath: "//*[contains(@class,'kv-menu-row')][contains(normalize-space(.),'ダークモード')]" });
     await row.click();
-    await app.waitScript("return document.documentElement.classList.contains('kv-light')", 'the light look');
-    await (await app.driver.findElement({ css: '.kv-header-right .kv-dd-trigger' })).click(); // close the popover
-    await app.waitScript("return !document.querySelector('.kv-header-right .kv-dd-menu')", 'the popover to close');
-    await app.key('ctrl+f');
+    await session.app.waitScript("return document.documentElement.classList.contains('kv-light')", 'the light look');
+    await (await session.app.driver.findElement({ css: '.kv-header-right .kv-dd-trigger' })).click(); // close the popover
+    await session.app.waitScript("return !document.querySelector('.kv-header-right .kv-dd-menu')", 'the popover to close');
+    await session.app.key('ctrl+f');
     await typeInField('Keeper');
     await waitFor(async () => (await current())?.text === 'keeper', { what: 'the first "keeper" as the current match' });
     await waitCount('1 / 3');
     const place = await currentPlace();
     const marked = colourAt(await keep('find-light'), place);
-    await app.key('ctrl+f'); // selects the field's text, which the typing replaces
+    await session.app.key('ctrl+f'); // selects the field's text, which the typing replaces
     await typeInField('xyzzy'); // a word that is nowhere
     await waitCount('見つかりません');
     assert.equal((await bar()).countColor, 'rgb(210, 56, 56)', 'the error colour');
@@ -188,32 +173,32 @@ describe('find in the book', () => {
 
   it('closes on Escape, keeping the reading place and giving the book the focus', async () => {
     // Searched from the top of the view, where chapter 7's code block is.
-    await app.key('ctrl+f');
+    await session.app.key('ctrl+f');
     await typeInField('灯台守');
     await waitCount('2 / 3');
     const place = await scrollTop();
-    await app.key('Escape');
-    await app.waitScript("return !document.querySelector('.kv-find')", 'the bar to close');
-    assert.equal(await app.script("return document.activeElement?.classList.contains('kv-book')"), true);
+    await session.app.key('Escape');
+    await session.app.waitScript("return !document.querySelector('.kv-find')", 'the bar to close');
+    assert.equal(await session.app.script("return document.activeElement?.classList.contains('kv-book')"), true);
     assert.equal(await paintedCount(), 0);
     assert.equal(await scrollTop(), place);
     // Find next with the bar closed goes on from the last match, not from the view's top.
-    await app.key('F3');
+    await session.app.key('F3');
     await waitCount('3 / 3');
-    await app.key('Escape');
-    await app.waitScript("return !document.querySelector('.kv-find')", 'the bar to close again');
+    await session.app.key('Escape');
+    await session.app.waitScript("return !document.querySelector('.kv-find')", 'the bar to close again');
   });
 
   it('finds in file sections that are laid out only when shown (content-visibility)', async () => {
-    await app.script(`for (const s of document.querySelectorAll('.kv-book section.kv-file')) {
+    await session.app.script(`for (const s of document.querySelectorAll('.kv-book section.kv-file')) {
         s.style.contentVisibility = 'auto';
         s.style.containIntrinsicSize = 'auto 600px';
       }
       document.querySelector('.kv-book').scrollTop = 0;`);
-    await app.key('ctrl+f');
+    await session.app.key('ctrl+f');
     await waitCount('1 / 3');
     for (const [key, count, file] of [['shift+Return', '3 / 3', 'chapter11--__file__'], ['shift+Return', '2 / 3', 'chapter7--__file__']]) {
-      await app.key(key);
+      await session.app.key(key);
       await waitCount(count);
       const match = await waitFor(async () => { const m = await current(); return m?.inView && m.file === file && m; },
         { what: `the match of ${file} in view` });
@@ -223,21 +208,21 @@ describe('find in the book', () => {
 
   it('opens the closed <details> that holds the current match', async () => {
     const opened = "return document.querySelector('.kv-book details').open";
-    assert.equal(await app.script(opened), false);
-    await app.key('ctrl+f');
+    assert.equal(await session.app.script(opened), false);
+    await session.app.key('ctrl+f');
     await typeInField('合言葉');
     await waitCount('1 / 1');
     await waitFor(async () => (await current())?.inView, { what: 'the match in view' });
-    assert.equal(await app.script(opened), true);
-    await app.key('ctrl+f');
+    assert.equal(await session.app.script(opened), true);
+    await session.app.key('ctrl+f');
     await typeInField('灯台守');
     await waitCount('1 / 3');
   });
 
   it('clears the find state when another book is shown, keeping the bar open', async () => {
     assert.equal((await bar()).value, '灯台守');
-    await app.script("window.__korvaneHostEvent('menu:manual', null)");
-    await app.waitScript("return document.querySelector('.kv-header-folder')?.textContent.includes('取扱説明書')", 'the manual');
+    await session.app.script("window.__korvaneHostEvent('menu:manual', null)");
+    await session.app.waitScript("return document.querySelector('.kv-header-folder')?.textContent.includes('取扱説明書')", 'the manual');
     const after = await waitFor(async () => { const b = await bar(); return b?.value === '' && b; }, { what: 'an empty field' });
     assert.equal(after.count, '');
     assert.equal(await paintedCount(), 0);

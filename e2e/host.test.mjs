@@ -5,36 +5,23 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startDisplay } from './lib/display.mjs';
-import { makeProfile } from './lib/profile.mjs';
-import { launchKorvane, korvaneBin, REPO_ROOT } from './lib/korvane.mjs';
+import { korvaneBin, REPO_ROOT } from './lib/korvane.mjs';
 import { makeFolder } from './lib/fixtures.mjs';
 import { run } from './lib/processes.mjs';
 import { sleep } from './lib/poll.mjs';
+import { useDisplay, useKorvane } from './lib/session.mjs';
 
 const MiB = 1024 * 1024;
 const NOTICE = '\n\n> *（ファイルが大きいため先頭 1MB のみ表示）*';
 
-let display;
-before(async () => { display = await startDisplay(); });
-after(async () => { await display?.stop(); });
+const screen = useDisplay();
 
 describe('first start with an empty home', () => {
-  let profile;
-  let app;
-  before(async () => {
-    profile = makeProfile();
-    // The menu's open and reload reach the folder picker; answer it "closed without a choice".
-    app = await launchKorvane(display, profile, { env: { KORVANE_FOLDER_PICK: '' } });
-    await app.waitPage();
-  });
-  after(async () => {
-    await app?.stop();
-    profile?.remove();
-  });
+  // The menu's open and reload reach the folder picker; answer it "closed without a choice".
+  const session = useKorvane(screen, { env: { KORVANE_FOLDER_PICK: '' } });
 
   it('shows the page from the executable, dark from the start', async () => {
-    const page = await app.script(`return {
+    const page = await session.app.script(`return {
       protocol: location.protocol, title: document.title,
       dark: document.documentElement.classList.contains('kv-dark'),
       light: document.documentElement.classList.contains('kv-light'),
@@ -46,9 +33,9 @@ describe('first start with an empty home', () => {
   });
 
   it('creates the data folder and answers empty settings', async () => {
-    assert.ok(statSync(profile.appDataDir).isDirectory(), 'data folder created at start');
-    assert.deepEqual(await app.bridge('db_get_settings'), { ok: true, value: {} });
-    assert.equal(profile.settingsText(), null, 'nothing is written at start');
+    assert.ok(statSync(session.profile.appDataDir).isDirectory(), 'data folder created at start');
+    assert.deepEqual(await session.app.bridge('db_get_settings'), { ok: true, value: {} });
+    assert.equal(session.profile.settingsText(), null, 'nothing is written at start');
   });
 
   it('rejects unknown commands and bad arguments with strings, running nothing', async () => {
@@ -61,13 +48,13 @@ describe('first start with an empty home', () => {
       { what: 'save without patch', cmd: 'db_save_settings', args: { settings: {} }, names: ['db_save_settings', 'patch'] },
     ];
     for (const c of cases) {
-      const answer = await app.bridge(c.cmd, c.args);
+      const answer = await session.app.bridge(c.cmd, c.args);
       assert.equal(answer.ok, false, `${c.what}: must be rejected`);
       assert.equal(typeof answer.error, 'string', `${c.what}: rejected with a string`);
       assert.ok(answer.error.length > 0, `${c.what}: non-empty text`);
       for (const word of c.names ?? []) assert.ok(answer.error.includes(word), `${c.what}: "${answer.error}" names ${word}`);
     }
-    assert.equal(profile.settingsText(), null, 'the refused save wrote nothing');
+    assert.equal(session.profile.settingsText(), null, 'the refused save wrote nothing');
   });
 
   it('answers md_read_folder with the book record of a real folder', async () => {
@@ -75,13 +62,13 @@ describe('first start with an empty home', () => {
     // byte of "あ" (3 bytes): the kept text ends with U+FFFD.
     const head = Buffer.from('# 大きい\n');
     const big = Buffer.concat([head, Buffer.alloc(MiB - 1 - head.length, 'x'), Buffer.from('あいう')]);
-    const folder = makeFolder(profile.root, 'book', {
+    const folder = makeFolder(session.profile.root, 'book', {
       'b.md': '# B', 'A.md': '# A', 'a10.md': '# A10', 'a2.md': '# A2', 'x.MD': 'x',
       'empty.md': '', 'bad.md': Buffer.from([0x23, 0x20, 0xff, 0xfe, 0x0a]), 'big.md': big,
       'z.markdown': 'no', 'notes': 'no', '.md': 'no', 'more.md': { dir: true }, 'link.md': { link: 'b.md' },
     });
     makeFolder(folder, 'more.md', { 'inner.md': 'never read' });
-    const answer = await app.bridge('md_read_folder', { folder: `${folder}/` });
+    const answer = await session.app.bridge('md_read_folder', { folder: `${folder}/` });
     assert.equal(answer.ok, true, JSON.stringify(answer.error));
     const record = answer.value;
     assert.deepEqual(Object.keys(record), ['folder', 'files', 'warnings']);
@@ -105,31 +92,31 @@ describe('first start with an empty home', () => {
   it('reports the count and size limits as warnings', async () => {
     const many = {};
     for (let i = 1; i <= 201; i++) many[`f${i}.md`] = `# ${i}`;
-    const manyFolder = makeFolder(profile.root, 'many', many);
-    const count = (await app.bridge('md_read_folder', { folder: manyFolder })).value;
+    const manyFolder = makeFolder(session.profile.root, 'many', many);
+    const count = (await session.app.bridge('md_read_folder', { folder: manyFolder })).value;
     assert.equal(count.files.length, 200);
     assert.equal(count.files.at(-1).name, 'f200.md');
     assert.deepEqual(count.warnings, ['ファイル数が 200 を超えるため、先頭 200 件のみ読み込みました（全 201 件中）']);
 
     const heavy = {};
     for (let i = 1; i <= 11; i++) heavy[`part${i}.md`] = Buffer.alloc(MiB, 'y');
-    const size = (await app.bridge('md_read_folder', { folder: makeFolder(profile.root, 'heavy', heavy) })).value;
+    const size = (await session.app.bridge('md_read_folder', { folder: makeFolder(session.profile.root, 'heavy', heavy) })).value;
     assert.equal(size.files.length, 10);
     assert.ok(size.files.every((f) => f.truncated === undefined && f.content.length === MiB));
     assert.deepEqual(size.warnings, ['合計サイズが 10MB を超えたため、10/11 ファイルで打ち切りました']);
   });
 
   it('answers a failing folder with the reader\'s error text', async () => {
-    const file = join(profile.root, 'plain.txt');
+    const file = join(session.profile.root, 'plain.txt');
     writeFileSync(file, 'x');
-    for (const folder of [join(profile.root, 'missing'), file, '']) {
-      const answer = await app.bridge('md_read_folder', { folder });
+    for (const folder of [join(session.profile.root, 'missing'), file, '']) {
+      const answer = await session.app.bridge('md_read_folder', { folder });
       assert.deepEqual([answer.ok, answer.error], [false, 'フォルダが見つかりません'], `folder ${JSON.stringify(folder)}`);
     }
   });
 
   it('answers page paths outside its files with the HTML shell', async () => {
-    const pages = await app.driver.executeAsyncScript(function (done) {
+    const pages = await session.app.driver.executeAsyncScript(function (done) {
       Promise.all(['/nope/x', '/index.html'].map((p) => fetch(p).then((r) => r.text().then((t) => [r.status, t]))))
         .then(done, (e) => done(String(e)));
     });
@@ -141,31 +128,31 @@ describe('first start with an empty home', () => {
   });
 
   it('stays on the page when something tries to navigate to a relative file', async () => {
-    await app.script('window.__kvE2eMarker = 42; location.href = "other.md";');
+    await session.app.script('window.__kvE2eMarker = 42; location.href = "other.md";');
     // Nothing announces a refused navigation: watch the page for a while; a load would lose the marker.
     const deadline = Date.now() + 2500;
     while (Date.now() < deadline) {
-      const state = await app.script('return [window.__kvE2eMarker, location.pathname, !!document.querySelector(".kv-app")]');
+      const state = await session.app.script('return [window.__kvE2eMarker, location.pathname, !!document.querySelector(".kv-app")]');
       assert.deepEqual([state[0], state[1].endsWith('other.md'), state[2]], [42, false, true]);
       await sleep(100);
     }
   });
 
   it('delivers Ctrl+R and Ctrl+O pressed in the window as menu events', async () => {
-    await app.script(`window.__kvE2eMenu = [];
+    await session.app.script(`window.__kvE2eMenu = [];
       for (const name of ['menu:reload', 'menu:open-folder']) window.api.onMenu(name, () => window.__kvE2eMenu.push(name));`);
     for (const event of ['menu:reload', 'menu:open-folder']) {
-      assert.equal((await app.bridge('platform:listen', { event })).ok, true);
+      assert.equal((await session.app.bridge('platform:listen', { event })).ok, true);
     }
-    await app.key('ctrl+r');
-    await app.waitScript('return window.__kvE2eMenu.length >= 1', 'menu:reload to arrive');
-    await app.key('ctrl+o');
-    await app.waitScript('return window.__kvE2eMenu.length >= 2', 'menu:open-folder to arrive');
-    assert.deepEqual(await app.script('return window.__kvE2eMenu'), ['menu:reload', 'menu:open-folder']);
+    await session.app.key('ctrl+r');
+    await session.app.waitScript('return window.__kvE2eMenu.length >= 1', 'menu:reload to arrive');
+    await session.app.key('ctrl+o');
+    await session.app.waitScript('return window.__kvE2eMenu.length >= 2', 'menu:open-folder to arrive');
+    assert.deepEqual(await session.app.script('return window.__kvE2eMenu'), ['menu:reload', 'menu:open-folder']);
   });
 
   it('answers md_read_manual with the manual when run from the build tree', async () => {
-    const answer = await app.bridge('md_read_manual');
+    const answer = await session.app.bridge('md_read_manual');
     assert.equal(answer.ok, true, JSON.stringify(answer));
     assertManual(answer.value);
   });
@@ -176,11 +163,11 @@ describe('first start with an empty home', () => {
       restoreLastFolder: false, hasOpenedFolder: true, bodyFontFamily: 'Noto Sans CJK JP', bodyFontSize: 18,
       headingFontFamily: '', headingFontScale: 1.25, codeFontFamily: '', codeFontSize: 13, tocScale: 1,
     };
-    const answer = await app.driver.executeAsyncScript(function (patch, done) {
+    const answer = await session.app.driver.executeAsyncScript(function (patch, done) {
       window.api.saveSettings(patch).then((v) => done({ ok: true, keys: Object.keys(v) }), (e) => done({ ok: false, e: String(e) }));
     }, patch);
     assert.equal(answer.ok, true, answer.e);
-    assert.equal(profile.settingsText(), [
+    assert.equal(session.profile.settingsText(), [
       '{',
       '  "bodyFontFamily": "Noto Sans CJK JP",',
       '  "bodyFontSize": 18,',
@@ -201,46 +188,38 @@ describe('first start with an empty home', () => {
   });
 
   it('ends with status 0 on app_quit', async () => {
-    await app.bridge('app_quit').catch(() => {}); // the answer may never arrive
-    assert.equal(await app.waitExit(), 0);
+    await session.app.bridge('app_quit').catch(() => {}); // the answer may never arrive
+    assert.equal(await session.app.waitExit(), 0);
   });
 
   it('reads the saved settings back after a restart, then ends with status 0 on Ctrl+W', async () => {
-    await app.stop();
-    app = await launchKorvane(display, profile);
-    await app.waitPage();
-    const settings = (await app.bridge('db_get_settings')).value;
+    await session.restart();
+    const settings = (await session.app.bridge('db_get_settings')).value;
     assert.equal(settings.lastFolder, '/tmp/ノート "1"\\\ttab');
     assert.equal(settings.bodyFontSize, 18);
     assert.equal(settings.headingFontScale, 1.25);
-    await app.waitScript("return document.documentElement.classList.contains('kv-light')", 'the saved light mode to apply');
-    assert.equal(await app.script("return document.documentElement.style.getPropertyValue('--kv-body-size').trim()"), '18px');
-    await app.key('ctrl+w');
-    assert.equal(await app.waitExit(), 0);
+    await session.app.waitScript("return document.documentElement.classList.contains('kv-light')", 'the saved light mode to apply');
+    assert.equal(await session.app.script("return document.documentElement.style.getPropertyValue('--kv-body-size').trim()"), '18px');
+    await session.app.key('ctrl+w');
+    assert.equal(await session.app.waitExit(), 0);
   });
 });
 
 describe('installed program', () => {
   let prefix;
-  let profile;
-  let app;
   before(async () => {
     prefix = mkdtempSync(join(tmpdir(), 'korvane-e2e-prefix-'));
     const buildDir = join(korvaneBin(), '..');
     await run('cmake', ['--install', buildDir, '--prefix', prefix]);
-    profile = makeProfile();
-    // A current folder with no docs/ around it: only the installed manual can be found.
-    app = await launchKorvane(display, profile, { bin: join(prefix, 'bin', 'korvane'), cwd: profile.home });
-    await app.waitPage();
   });
-  after(async () => {
-    await app?.stop();
-    profile?.remove();
+  // A current folder with no docs/ around it: only the installed manual can be found.
+  const session = useKorvane(screen, () => ({ bin: join(prefix, 'bin', 'korvane'), cwd: ({ profile }) => profile.home }));
+  after(() => {
     if (prefix) rmSync(prefix, { recursive: true, force: true });
   });
 
   it('finds the installed manual', async () => {
-    const answer = await app.bridge('md_read_manual');
+    const answer = await session.app.bridge('md_read_manual');
     assert.equal(answer.ok, true, JSON.stringify(answer));
     assertManual(answer.value);
     assert.ok(answer.value.folder.startsWith(prefix), `${answer.value.folder} lies in the installation`);
@@ -248,8 +227,8 @@ describe('installed program', () => {
   });
 
   it('ends with status 0 on Ctrl+Q', async () => {
-    await app.key('ctrl+q');
-    assert.equal(await app.waitExit(), 0);
+    await session.app.key('ctrl+q');
+    assert.equal(await session.app.waitExit(), 0);
   });
 });
 

@@ -3,15 +3,12 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
-import { startDisplay } from './lib/display.mjs';
-import { makeProfile } from './lib/profile.mjs';
-import { launchKorvane, SCROLL_TO_ELEMENT } from './lib/korvane.mjs';
-import { chapters, makeFolder } from './lib/fixtures.mjs';
+import { SCROLL_TO_ELEMENT } from './lib/korvane.mjs';
+import { chapters } from './lib/fixtures.mjs';
 import { waitFor } from './lib/poll.mjs';
+import { useDisplay, useKorvane } from './lib/session.mjs';
 
-let display;
-before(async () => { display = await startDisplay(); });
-after(async () => { await display?.stop(); });
+const screen = useDisplay();
 
 /** A web server on 127.0.0.1 that records every path asked for and every connection, and answers
  *  404, or the SVG picture given for a path. */
@@ -67,29 +64,13 @@ ${paragraphs('cover.md')}
   };
 }
 
-const restore = (folder) => ({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true });
-
 /** Starts, for the enclosing describe, a recording server and the program showing the book that
  *  `makeBook(base)` writes, waiting for its `sections` files when given; stops both after it.
  *  Answers the object whose `server`, `profile` and `app` are set once started. */
 function bookOverServer(name, makeBook, { pictures, sections } = {}) {
-  const book = {};
-  before(async () => {
-    book.server = await startRecordingServer(pictures);
-    book.profile = makeProfile();
-    book.profile.writeSettings(restore(makeFolder(book.profile.root, name, makeBook(book.server.base))));
-    book.app = await launchKorvane(display, book.profile);
-    await book.app.waitPage();
-    if (sections) {
-      await book.app.waitScript(`return document.querySelectorAll('.kv-book section.kv-file').length === ${sections}`,
-        `the ${name} book`, { timeout: 60000 });
-    }
-  });
-  after(async () => {
-    await book.app?.stop();
-    book.profile?.remove();
-    await new Promise((resolve) => book.server?.close(resolve));
-  });
+  before(async () => { book.server = await startRecordingServer(pictures); });
+  const book = useKorvane(screen, () => ({ book: { name, files: makeBook(book.server.base) }, sections }));
+  after(async () => { await new Promise((resolve) => book.server?.close(resolve)); });
   return book;
 }
 
@@ -305,24 +286,16 @@ describe('diagrams whose config carries style rules', () => {
 });
 
 describe('the sidebar of a long book', () => {
-  let profile;
-  let app;
+  const session = useKorvane(screen, { book: { name: 'long', files: chapters(40, { paragraphs: 3 }) }, sections: 40 });
   before(async () => {
-    profile = makeProfile();
-    const folder = makeFolder(profile.root, 'long', chapters(40, { paragraphs: 3 }));
-    profile.writeSettings(restore(folder));
-    app = await launchKorvane(display, profile);
-    await app.waitPage();
-    await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 40", 'the long book',
-      { timeout: 60000 });
-    await app.driver.findElement({ css: '.kv-toc-toggle' }).click();
-    await app.waitScript("return document.querySelectorAll('.kv-nav-headings').length === 40", 'every outline unfolded');
+    await session.app.driver.findElement({ css: '.kv-toc-toggle' }).click();
+    await session.app.waitScript("return document.querySelectorAll('.kv-nav-headings').length === 40", 'every outline unfolded');
     // The cases check that only the sidebar scrolls; a section laid out for the first time above
     // the view also moves the book's offset, to keep the text in view in place
     // (book-layout.test.mjs). So the book is read through once first: every section then has its
     // real height.
-    await app.waitScript("return !!document.querySelector('.kv-book .kv-near')", 'the book drawn');
-    await app.driver.executeAsyncScript(`const done = arguments[0];
+    await session.app.waitScript("return !!document.querySelector('.kv-book .kv-near')", 'the book drawn');
+    await session.app.driver.executeAsyncScript(`const done = arguments[0];
       const book = document.querySelector('.kv-book');
       const frame = () => new Promise((r) => requestAnimationFrame(r));
       (async () => {
@@ -335,14 +308,10 @@ describe('the sidebar of a long book', () => {
         done();
       })();`);
   });
-  after(async () => {
-    await app?.stop();
-    profile?.remove();
-  });
 
   // Scrolls the book (instantly, as a reader's wheel does), lets three frames pass and answers
   // where the current entry stands against the sidebar's visible part, and both scroll offsets.
-  const scrollBook = (how) => app.driver.executeAsyncScript(`${SCROLL_TO_ELEMENT}
+  const scrollBook = (how) => session.app.driver.executeAsyncScript(`${SCROLL_TO_ELEMENT}
     const done = arguments[arguments.length - 1];
     const book = document.querySelector('.kv-book');
     const list = document.querySelector('.kv-sidebar-body');
@@ -367,7 +336,7 @@ describe('the sidebar of a long book', () => {
     });`, how);
 
   it('shows each new current entry at once, scrolling the least, and leaves a hand-scrolled list alone', async () => {
-    const list = await app.script(`const l = document.querySelector('.kv-sidebar-body'); return [l.scrollHeight, l.clientHeight]`);
+    const list = await session.app.script(`const l = document.querySelector('.kv-sidebar-body'); return [l.scrollHeight, l.clientHeight]`);
     assert.ok(list[0] > 4 * list[1], `the outline is far taller than the sidebar (${list})`);
 
     // Far down: the entry comes up to the sidebar's bottom edge.
@@ -392,6 +361,6 @@ describe('the sidebar of a long book', () => {
     assert.equal(seen.active, 'chapter3--第3章-節1');
     assert.equal(seen.above, 0, JSON.stringify(seen));
     assert.equal(seen.bookMoved, false);
-    await app.screenshot('sidebar-follows');
+    await session.app.screenshot('sidebar-follows');
   });
 });

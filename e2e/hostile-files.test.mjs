@@ -5,15 +5,13 @@ import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { lstatSync, mkdirSync, readdirSync, readFileSync, readlinkSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { basename, join } from 'node:path';
-import { startDisplay } from './lib/display.mjs';
 import { makeProfile } from './lib/profile.mjs';
-import { launchKorvane, korvaneBin } from './lib/korvane.mjs';
+import { korvaneBin } from './lib/korvane.mjs';
 import { run, startProcess, stopProcess } from './lib/processes.mjs';
 import { waitFor, withTimeout } from './lib/poll.mjs';
+import { startKorvane, useDisplay, useKorvane } from './lib/session.mjs';
 
-let display;
-before(async () => { display = await startDisplay(); });
-after(async () => { await display?.stop(); });
+const screen = useDisplay();
 
 // A folder to start the program in whose ".cache" is a file: with an empty HOME taken as a
 // folder name, the web engine's cache and sandbox paths land there and its start fails.
@@ -37,17 +35,17 @@ async function postRaw(app, build) {
 
 describe('an empty HOME counts as unset', () => {
   let profile;
-  let app;
+  let session;
   before(() => { profile = makeProfile(); });
   after(async () => {
-    await app?.stop();
+    await session?.stop();
     profile?.remove();
   });
 
   it('ends with the one-line data folder message and status 1, before the web engine starts', async () => {
     const env = {
-      PATH: process.env.PATH, LANG: 'C.UTF-8', DISPLAY: display.display,
-      DBUS_SESSION_BUS_ADDRESS: display.dbusAddress, XDG_RUNTIME_DIR: profile.runtimeDir,
+      PATH: process.env.PATH, LANG: 'C.UTF-8', DISPLAY: screen.display.display,
+      DBUS_SESSION_BUS_ADDRESS: screen.display.dbusAddress, XDG_RUNTIME_DIR: profile.runtimeDir,
       NO_AT_BRIDGE: '1', HOME: '',
     };
     const child = startProcess(korvaneBin(), [], { env, cwd: trapFolder(profile) });
@@ -58,11 +56,10 @@ describe('an empty HOME counts as unset', () => {
 
   it('starts normally when XDG_DATA_HOME names a folder', async () => {
     // No XDG_CACHE_HOME either, so that the engine's cache paths come from HOME.
-    app = await launchKorvane(display, profile, {
-      env: { HOME: '', XDG_CACHE_HOME: undefined }, cwd: join(profile.root, 'start-here'),
+    session = await startKorvane(screen.display, {
+      profile, env: { HOME: '', XDG_CACHE_HOME: undefined }, cwd: join(profile.root, 'start-here'),
     });
-    await app.waitPage();
-    const answer = await app.bridge('db_save_settings', { patch: { darkMode: false } });
+    const answer = await session.app.bridge('db_save_settings', { patch: { darkMode: false } });
     assert.deepEqual(answer, { ok: true, value: { darkMode: false } });
     assert.equal(profile.settingsText(), '{\n  "darkMode": false\n}');
   });
@@ -78,20 +75,20 @@ describe('a settings.json that is not a regular file', () => {
   ];
   for (const c of cases) {
     it(`starts with empty settings and leaves ${c.what} as it is`, async () => {
-      const profile = makeProfile();
-      let app;
+      const session = await startKorvane(screen.display, {
+        prepare: async ({ profile }) => {
+          mkdirSync(profile.appDataDir, { recursive: true });
+          await c.make(profile.settingsPath);
+        },
+      });
+      const { app, profile } = session;
       try {
-        mkdirSync(profile.appDataDir, { recursive: true });
-        await c.make(profile.settingsPath);
-        app = await launchKorvane(display, profile);
-        await app.waitPage();
         assert.deepEqual(await app.bridge('db_get_settings'), { ok: true, value: {} });
         assert.deepEqual(await app.bridge('db_save_settings', { patch: { theme: 'x' } }),
           { ok: true, value: { theme: 'x' } }, 'the save answers as usual');
         assert.ok(c.same(profile.settingsPath), `${c.what} is untouched`);
       } finally {
-        await app?.stop();
-        profile.remove();
+        await session.stop();
       }
     });
   }
@@ -109,15 +106,16 @@ describe('a settings.json that does not hold a settings object', () => {
   ];
   for (const c of cases) {
     it(`keeps ${c.what} aside, names it in the error banner, saves beside it, and tells it once`, async () => {
-      const profile = makeProfile();
-      let app;
+      const session = await startKorvane(screen.display, {
+        prepare: ({ profile }) => {
+          mkdirSync(profile.appDataDir, { recursive: true });
+          writeFileSync(profile.settingsPath, c.text);
+        },
+      });
+      const { profile } = session;
       try {
-        mkdirSync(profile.appDataDir, { recursive: true });
-        writeFileSync(profile.settingsPath, c.text);
         const keptFiles = () => keptSettingsFiles(profile);
-
-        app = await launchKorvane(display, profile);
-        await app.waitPage();
+        let { app } = session;
         const banner = await app.waitScript("return document.querySelector('.kv-banner-error')?.textContent.trim()",
           'the error banner');
         assert.equal(keptFiles().length, 1, `one kept file: ${readdirSync(profile.appDataDir)}`);
@@ -133,10 +131,9 @@ describe('a settings.json that does not hold a settings object', () => {
         await waitFor(() => JSON.parse(profile.settingsText() ?? '{}').darkMode === false, { what: 'the new settings.json' });
         assert.equal(readFileSync(kept, 'utf8'), c.text, 'the kept file is untouched');
         assert.equal(statSync(kept).mtimeMs, keptAt);
-        await app.stop();
 
-        app = await launchKorvane(display, profile);
-        await app.waitPage();
+        await session.restart();
+        ({ app } = session);
         await app.waitScript("return document.documentElement.classList.contains('kv-light')", 'the saved light look');
         // Whether or not the page has asked yet, the host has nothing left to tell.
         assert.deepEqual(await app.bridge('platform:take_start_notice'), { ok: true, value: null });
@@ -144,8 +141,7 @@ describe('a settings.json that does not hold a settings object', () => {
         assert.deepEqual(keptFiles(), [basename(kept)]);
         assert.equal(readFileSync(kept, 'utf8'), c.text);
       } finally {
-        await app?.stop();
-        profile.remove();
+        await session.stop();
       }
     });
   }
@@ -154,38 +150,31 @@ describe('a settings.json that does not hold a settings object', () => {
 describe('deep nesting', () => {
   const DEPTH = 100000;
   const deepSettings = `{"d":${'['.repeat(DEPTH - 1)}${']'.repeat(DEPTH - 1)}}`;
-  let profile;
-  let app;
-  before(async () => {
-    profile = makeProfile();
-    mkdirSync(profile.appDataDir, { recursive: true });
-    writeFileSync(profile.settingsPath, deepSettings);
-    app = await launchKorvane(display, profile);
-    await app.waitPage();
-  });
-  after(async () => {
-    await app?.stop();
-    profile?.remove();
+  const session = useKorvane(screen, {
+    prepare: ({ profile }) => {
+      mkdirSync(profile.appDataDir, { recursive: true });
+      writeFileSync(profile.settingsPath, deepSettings);
+    },
   });
 
   it('starts with a settings.json nested 100,000 levels deep as with empty settings, keeping it aside', async () => {
-    assert.deepEqual(await app.bridge('db_get_settings'), { ok: true, value: {} });
-    const dark = await app.script("return document.documentElement.classList.contains('kv-dark')");
+    assert.deepEqual(await session.app.bridge('db_get_settings'), { ok: true, value: {} });
+    const dark = await session.app.script("return document.documentElement.classList.contains('kv-dark')");
     assert.equal(dark, true, 'the page applied its default look');
-    const kept = keptSettingsFiles(profile);
-    assert.equal(kept.length, 1, `one kept file: ${readdirSync(profile.appDataDir)}`);
-    assert.ok(readFileSync(join(profile.appDataDir, kept[0]), 'utf8') === deepSettings, 'the kept file holds the text');
-    assert.equal(profile.settingsText(), null, 'nothing saved yet');
+    const kept = keptSettingsFiles(session.profile);
+    assert.equal(kept.length, 1, `one kept file: ${readdirSync(session.profile.appDataDir)}`);
+    assert.ok(readFileSync(join(session.profile.appDataDir, kept[0]), 'utf8') === deepSettings, 'the kept file holds the text');
+    assert.equal(session.profile.settingsText(), null, 'nothing saved yet');
   });
 
   it('refuses a call nested 100,000 levels deep, naming the command, before it runs', async () => {
-    const answer = await postRaw(app, `() => '{"cmd":"db_save_settings","args":{"patch":' +
+    const answer = await postRaw(session.app, `() => '{"cmd":"db_save_settings","args":{"patch":' +
       '['.repeat(${DEPTH}) + ']'.repeat(${DEPTH}) + '}}'`);
     assert.equal(answer.ok, false);
     assert.match(answer.error, /db_save_settings/);
     assert.match(answer.error, /256/);
-    assert.equal(profile.settingsText(), null, 'the save did not run');
-    assert.deepEqual(await app.bridge('db_get_settings'), { ok: true, value: {} }, 'the host still answers');
+    assert.equal(session.profile.settingsText(), null, 'the save did not run');
+    assert.deepEqual(await session.app.bridge('db_get_settings'), { ok: true, value: {} }, 'the host still answers');
   });
 
   it('names the real cause when a call holds a lone surrogate', async () => {
@@ -196,10 +185,10 @@ describe('deep nesting', () => {
       { what: 'raw', build: String.raw`() => '{"cmd":"db_save_settings","args":{"patch":{"s":"' + String.fromCharCode(0xd800) + 'x"}}}'` },
     ];
     for (const c of cases) {
-      const answer = await postRaw(app, c.build);
+      const answer = await postRaw(session.app, c.build);
       assert.equal(answer.ok, false, `${c.what}: refused`);
       assert.match(answer.error, /^bridge: the call is not valid JSON text \(.*surrogate.*\)$/, `${c.what}: ${answer.error}`);
     }
-    assert.equal(profile.settingsText(), null, 'no save ran');
+    assert.equal(session.profile.settingsText(), null, 'no save ran');
   });
 });

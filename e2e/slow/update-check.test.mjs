@@ -1,18 +1,14 @@
-// The update check against a real HTTP server on 127.0.0.1, and Mermaid diagrams across a
-// switch from dark to light.
+// The update check against a real HTTP server on 127.0.0.1. Slow: the check runs at each start,
+// so each case starts the program, and the cases of a server that stalls wait out the check's
+// 15 s deadline.
 import { describe, it, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
-import { startDisplay } from './lib/display.mjs';
-import { makeProfile } from './lib/profile.mjs';
-import { launchKorvane } from './lib/korvane.mjs';
-import { makeFolder } from './lib/fixtures.mjs';
-import { run } from './lib/processes.mjs';
-import { waitFor, sleep } from './lib/poll.mjs';
+import { run } from '../lib/processes.mjs';
+import { waitFor, sleep } from '../lib/poll.mjs';
+import { startKorvane, useDisplay } from '../lib/session.mjs';
 
-let display;
-before(async () => { display = await startDisplay(); });
-after(async () => { await display?.stop(); });
+const screen = useDisplay();
 
 /**
  * The maker's update server, an ordinary static server that sends no CORS headers: answers
@@ -82,37 +78,33 @@ function startUpdateServer() {
 
 describe('update check', () => {
   let server;
-  let profile;
-  let app;
+  let session;
   before(async () => { server = await startUpdateServer(); });
   // Each case sets what its server answers; a case that fails halfway leaves nothing to the next.
   beforeEach(() => {
     Object.assign(server, { mode: undefined, status: 0, location: undefined, hops: 0, continueMs: 0, manifest: undefined, hangUps: [] });
   });
   after(async () => {
-    await app?.stop();
-    profile?.remove();
+    await session?.stop();
     server?.closeAllConnections();
     await new Promise((resolve) => server?.close(resolve));
   });
 
+  // The check runs at the program's start: each case starts one of its own, on a new profile.
   const start = async () => {
-    await app?.stop();
-    profile?.remove();
-    profile = makeProfile();
-    app = await launchKorvane(display, profile, { env: { KORVANE_UPDATE_URL: server.base } });
-    await app.waitPage();
+    await session?.stop();
+    session = await startKorvane(screen.display, { env: { KORVANE_UPDATE_URL: server.base } });
   };
-  const shown = () => profile.dialogs().filter((d) => d.event === 'shown');
-  const answered = () => profile.dialogs().filter((d) => d.event === 'answered').map((d) => d.label);
+  const shown = () => session.profile.dialogs().filter((d) => d.event === 'shown');
+  const answered = () => session.profile.dialogs().filter((d) => d.event === 'answered').map((d) => d.label);
   const checkFromPopover = async () => {
-    if (!(await app.script("return !!document.querySelector('.kv-header-right .kv-dd-menu')"))) {
-      await (await app.driver.findElement({ css: '.kv-header-right .kv-dd-trigger' })).click();
+    if (!(await session.app.script("return !!document.querySelector('.kv-header-right .kv-dd-menu')"))) {
+      await (await session.app.driver.findElement({ css: '.kv-header-right .kv-dd-trigger' })).click();
     }
-    await (await app.driver.findElement({ xpath: "//*[contains(@class,'kv-menu-item')][contains(normalize-space(.),'更新を確認')]" })).click();
+    await (await session.app.driver.findElement({ xpath: "//*[contains(@class,'kv-menu-item')][contains(normalize-space(.),'更新を確認')]" })).click();
   };
   const pressInDialog = async (title, ...keys) => {
-    const xenv = { env: { ...process.env, DISPLAY: display.display } };
+    const xenv = { env: { ...process.env, DISPLAY: screen.display.display } };
     const id = await waitFor(async () => (await run('xdotool', ['search', '--onlyvisible', '--name', title], xenv)
       .catch(() => '')).split('\n').filter(Boolean)[0], { what: `the dialog "${title}"` });
     await run('xdotool', ['windowfocus', '--sync', id], xenv);
@@ -135,13 +127,13 @@ describe('update check', () => {
       kind: 'info',
       buttons: ['ダウンロード', '後で'],
     });
-    const userAgent = await app.script('return navigator.userAgent');
+    const userAgent = await session.app.script('return navigator.userAgent');
     const expected = userAgent.includes('Windows') ? 'http://127.0.0.1/win'
       : userAgent.includes('Mac') ? 'http://127.0.0.1/mac' : 'http://127.0.0.1/page';
     await pressInDialog('新しいバージョン', 'Return');
-    await waitFor(() => profile.opened().length === 1, { what: 'the download address to be opened' });
+    await waitFor(() => session.profile.opened().length === 1, { what: 'the download address to be opened' });
     assert.deepEqual(answered(), ['ダウンロード']);
-    assert.deepEqual(profile.opened(), [expected]);
+    assert.deepEqual(session.profile.opened(), [expected]);
     assert.deepEqual([...new Set(server.requests)], ['/setup/korvane/latest.json'], 'only the manifest was asked for');
   });
 
@@ -151,8 +143,8 @@ describe('update check', () => {
     await waitFor(() => shown().length === 1, { timeout: 20000, what: 'the offer at start' });
     assert.equal(shown()[0].text, '現在のバージョン: 1.0.0 → 新しいバージョン: 2.0.0\n「ダウンロード」を押すとブラウザでダウンロードページを開きます。');
     await pressInDialog('新しいバージョン', 'Return');
-    await waitFor(() => profile.opened().length === 1, { what: 'the fallback page to be opened' });
-    assert.deepEqual(profile.opened(), [`${server.base}/`]);
+    await waitFor(() => session.profile.opened().length === 1, { what: 'the fallback page to be opened' });
+    assert.deepEqual(session.profile.opened(), [`${server.base}/`]);
   });
 
   it('opens nothing on "後で"', async () => {
@@ -165,7 +157,7 @@ describe('update check', () => {
     assert.deepEqual(answered(), ['後で']);
     // Opening would follow the answer at once; give it time to show up if it were to happen.
     await sleep(1500);
-    assert.deepEqual(profile.opened(), []);
+    assert.deepEqual(session.profile.opened(), []);
   });
 
   it('stays silent at start on 404, and shows the warning with the status when asked, also for a redirect', async () => {
@@ -288,7 +280,7 @@ describe('update check', () => {
     await start();
     await waitFor(() => shown().length === 1, { timeout: 20000, what: 'the offer at start' });
     assert.ok(!shown()[0].title.includes('\u202E'), 'no bidirectional control in the title');
-    const xenv = { env: { ...process.env, DISPLAY: display.display } };
+    const xenv = { env: { ...process.env, DISPLAY: screen.display.display } };
     const id = await waitFor(async () => (await run('xdotool', ['search', '--onlyvisible', '--name', '新しいバージョン'], xenv)
       .catch(() => '')).split('\n').filter(Boolean)[0], { what: 'the offer dialog' });
     const geometry = await run('xdotool', ['getwindowgeometry', id], xenv);
@@ -310,82 +302,3 @@ describe('update check', () => {
     assert.deepEqual(answered(), ['後で']);
   });
 });
-
-const DIAGRAMS = `# 図
-
-\`\`\`mermaid
-flowchart LR
-  A[開く] --> B[読む]
-\`\`\`
-
-\`\`\`mermaid
-sequenceDiagram
-  Alice->>Bob: こんにちは
-\`\`\`
-
-\`\`\`mermaid
-flowchart LR
-  A[壊れた --> B
-\`\`\`
-`;
-
-describe('diagrams', () => {
-  let profile;
-  let app;
-  before(async () => {
-    profile = makeProfile();
-    const folder = makeFolder(profile.root, 'diagrams', { 'diagrams.md': DIAGRAMS });
-    profile.writeSettings({ lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true });
-    app = await launchKorvane(display, profile); // update server: a closed local port
-    await app.waitPage();
-  });
-  after(async () => {
-    await app?.stop();
-    profile?.remove();
-  });
-
-  const diagrams = () => app.script(`return {
-      svgIds: [...document.querySelectorAll('.kv-book .kv-mermaid-wrap svg')].map((s) => s.id),
-      shapeFills: [...document.querySelectorAll('.kv-book .kv-mermaid-wrap svg')].map((s) =>
-        getComputedStyle(s.querySelector('g.node rect, g.node polygon, rect.actor')).fill),
-      errors: [...document.querySelectorAll('.kv-book .kv-mermaid-error')].map((e) => e.textContent),
-      waiting: document.querySelectorAll('.kv-book pre.kv-mermaid').length }`);
-  const numbers = (ids) => ids.map((id) => Number(/^kv-mmd-(\d+)$/.exec(id)?.[1]));
-
-  it('draws two diagrams in dark and shows the broken one as an error', async () => {
-    await app.waitScript("return document.querySelectorAll('.kv-book .kv-mermaid-wrap svg').length === 2 && document.querySelectorAll('.kv-book .kv-mermaid-error').length === 1",
-      'the diagram pass', { timeout: 30000 });
-    const dark = await diagrams();
-    assert.equal(dark.waiting, 0);
-    assert.ok(numbers(dark.svgIds).every((n) => n >= 1), JSON.stringify(dark.svgIds));
-    assert.ok(dark.shapeFills.every((f) => luminance(f) < 100), `shapes drawn dark: ${dark.shapeFills}`);
-    assert.match(dark.errors[0], /^Mermaid render error: /);
-    assert.ok(dark.errors[0].endsWith('\n\nflowchart LR\n  A[壊れた --> B'), JSON.stringify(dark.errors[0]));
-    await app.script("document.querySelector('.kv-book .kv-mermaid-error').__kvE2eMark = 1");
-    await app.screenshot('diagrams-dark');
-  });
-
-  it('redraws the diagrams after switching to light, leaving the error block alone', async () => {
-    const before = numbers((await diagrams()).svgIds);
-    await (await app.driver.findElement({ css: '.kv-header-right .kv-dd-trigger' })).click();
-    await (await app.driver.findElement({ xpath: "//*[contains(@class,'kv-menu-row')][contains(normalize-space(.),'ダークモード')]" })).click();
-    await app.waitScript("return document.documentElement.classList.contains('kv-light')", 'light mode');
-    await app.script("document.querySelector('.kv-header-right .kv-dd-trigger').click()");
-    const light = await waitFor(async () => {
-      const d = await diagrams();
-      const n = numbers(d.svgIds);
-      return d.svgIds.length === 2 && n.every((x) => x > Math.max(...before)) ? d : null;
-    }, { timeout: 30000, what: 'diagrams drawn again under new numbers' });
-    assert.ok(light.shapeFills.every((f) => luminance(f) > 150), `shapes drawn light: ${light.shapeFills}`);
-    assert.equal(light.errors.length, 1);
-    assert.equal(await app.script("return document.querySelector('.kv-book .kv-mermaid-error').__kvE2eMark"), 1,
-      'the error block is the same element, not drawn again');
-    await app.screenshot('diagrams-light');
-    assert.deepEqual(profile.dialogs(), [], 'no update dialog all along with no server');
-  });
-});
-
-function luminance(rgb) {
-  const [r, g, b] = rgb.match(/\d+(\.\d+)?/g).map(Number);
-  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
-}

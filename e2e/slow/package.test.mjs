@@ -6,10 +6,9 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { startDisplay } from './lib/display.mjs';
-import { makeProfile } from './lib/profile.mjs';
-import { launchKorvane, korvaneBin, REPO_ROOT } from './lib/korvane.mjs';
-import { run } from './lib/processes.mjs';
+import { korvaneBin, REPO_ROOT } from '../lib/korvane.mjs';
+import { run } from '../lib/processes.mjs';
+import { useDisplay, useKorvane } from '../lib/session.mjs';
 
 const MANUAL = readdirSync(join(REPO_ROOT, 'docs')).filter((name) => name.endsWith('.md')).sort();
 const ICON_SIZES = readdirSync(join(REPO_ROOT, 'packaging', 'icons')).filter((name) => /^\d+x\d+$/.test(name));
@@ -90,23 +89,13 @@ describe('the package file', () => {
 
 describe('the unpacked package', () => {
   let root;
-  let display;
-  let profile;
-  let app;
   before(async () => {
     root = join(scratch, 'root');
     await run('dpkg', ['-x', deb, root]);
-    display = await startDisplay();
-    profile = makeProfile();
-    // A current folder with no docs/ around it: only the packaged manual can be found.
-    app = await launchKorvane(display, profile, { bin: join(root, 'usr', 'bin', 'korvane'), cwd: profile.home });
-    await app.waitPage();
   });
-  after(async () => {
-    await app?.stop();
-    profile?.remove();
-    await display?.stop();
-  });
+  const screen = useDisplay();
+  // A current folder with no docs/ around it: only the packaged manual can be found.
+  const session = useKorvane(screen, () => ({ bin: join(root, 'usr', 'bin', 'korvane'), cwd: ({ profile }) => profile.home }));
 
   it('carries the copyright file and a manual page that man can show', async () => {
     const copyright = readFileSync(join(root, 'usr', 'share', 'doc', 'korvane', 'copyright'), 'utf8');
@@ -140,8 +129,8 @@ describe('the unpacked package', () => {
 
   it('finds the manual it ships in /usr/share/korvane/docs', async () => {
     const docs = realpathSync(join(root, 'usr', 'share', 'korvane', 'docs'));
-    assert.deepEqual(await app.bridge('app_docs_dir'), { ok: true, value: docs });
-    const manual = await app.bridge('md_read_manual');
+    assert.deepEqual(await session.app.bridge('app_docs_dir'), { ok: true, value: docs });
+    const manual = await session.app.bridge('md_read_manual');
     assert.equal(manual.ok, true, JSON.stringify(manual));
     assert.equal(manual.value.folder, docs);
     assert.deepEqual(manual.value.files.map((f) => f.name), MANUAL);
@@ -149,19 +138,19 @@ describe('the unpacked package', () => {
   });
 
   it('shows the manual when the user opens it from the settings popover', async () => {
-    await (await app.driver.findElement({ css: '.kv-header-right .kv-dd-trigger' })).click();
-    await (await app.driver.findElement({
+    await (await session.app.driver.findElement({ css: '.kv-header-right .kv-dd-trigger' })).click();
+    await (await session.app.driver.findElement({
       xpath: "//*[contains(@class,'kv-menu-item')][contains(normalize-space(.),'取扱説明書')]",
     })).click();
-    await app.waitScript(`return document.querySelectorAll('.kv-book section.kv-file').length === ${MANUAL.length}`,
+    await session.app.waitScript(`return document.querySelectorAll('.kv-book section.kv-file').length === ${MANUAL.length}`,
       'every chapter of the manual in the book');
     const firstHeading = readFileSync(join(REPO_ROOT, 'docs', MANUAL[0]), 'utf8').match(/^# (.+)$/m)[1];
-    const shownHeading = await app.script(`const h1 = document.querySelector('.kv-book section.kv-file h1').cloneNode(true);
+    const shownHeading = await session.app.script(`const h1 = document.querySelector('.kv-book section.kv-file h1').cloneNode(true);
       h1.querySelector('.kv-anchor')?.remove();
       return h1.textContent.trim();`);
     assert.equal(shownHeading, firstHeading);
-    assert.equal(await app.script("return document.querySelector('.kv-header-folder').textContent.trim()"), '(取扱説明書)');
-    assert.equal(await app.script("return document.querySelectorAll('.kv-banner').length"), 0, 'no error or warning');
-    await app.screenshot('package-manual');
+    assert.equal(await session.app.script("return document.querySelector('.kv-header-folder').textContent.trim()"), '(取扱説明書)');
+    assert.equal(await session.app.script("return document.querySelectorAll('.kv-banner').length"), 0, 'no error or warning');
+    await session.app.screenshot('package-manual');
   });
 });

@@ -4,22 +4,18 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { startDisplay } from './lib/display.mjs';
-import { makeProfile } from './lib/profile.mjs';
-import { korvaneBin, REPO_ROOT } from './lib/korvane.mjs';
-import { startDesktop } from './lib/desktop.mjs';
-import { run } from './lib/processes.mjs';
-import { waitFor } from './lib/poll.mjs';
+import { korvaneBin, REPO_ROOT } from '../lib/korvane.mjs';
+import { run } from '../lib/processes.mjs';
+import { waitFor } from '../lib/poll.mjs';
+import { startKorvane, useDisplay } from '../lib/session.mjs';
 
-let display;
+const screen = useDisplay();
 let prefix;
 before(async () => {
-  display = await startDisplay();
   prefix = mkdtempSync(join(tmpdir(), 'korvane-e2e-prefix-'));
   await run('cmake', ['--install', join(korvaneBin(), '..'), '--prefix', prefix]);
 });
-after(async () => {
-  await display?.stop();
+after(() => {
   if (prefix) rmSync(prefix, { recursive: true, force: true });
 });
 
@@ -38,12 +34,12 @@ describe('About panel', () => {
   // icon theme's search path: the picture comes from the program itself in both.
   const layouts = [
     { name: 'the build tree', bin: () => korvaneBin(), cwd: () => REPO_ROOT },
-    { name: 'an installation', bin: () => join(prefix, 'bin', 'korvane'), cwd: (profile) => profile.home },
+    { name: 'an installation', bin: () => join(prefix, 'bin', 'korvane'), cwd: ({ profile }) => profile.home },
   ];
   for (const layout of layouts) {
     it(`shows the program's picture, started from ${layout.name}`, async () => {
-      const profile = makeProfile();
-      const program = startDesktop(display, profile, { bin: layout.bin(), cwd: layout.cwd(profile) });
+      const session = await startKorvane(screen.display, { desktop: true, bin: layout.bin(), cwd: layout.cwd });
+      const { program } = session;
       try {
         const main = await program.mainWindow();
         // The application menu "Korvane" at the left end of the menu bar, then its first item.
@@ -56,8 +52,7 @@ describe('About panel', () => {
         await waitFor(async () => bluePixels(await program.pixels(about)) > 128 * 128 / 2,
           { what: 'the program\'s picture as the logo (over half of 128 × 128 pixels blue)' });
       } finally {
-        await program.stop();
-        profile.remove();
+        await session.stop();
       }
     });
   }
