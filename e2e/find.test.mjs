@@ -80,10 +80,12 @@ describe('find in the book', () => {
 
   it('finds a Japanese word in text, code and a table, and scrolls the current match into view', async () => {
     await typeInField('灯台守');
+    // 灯台 alone also has three matches: the whole word's match is awaited, not the count alone.
+    const first = await waitFor(async () => {
+      const m = await current();
+      return m?.inView && m.text === '灯台守' && m;
+    }, { what: 'the whole word matched and in view' });
     await waitCount('1 / 3');
-    await waitFor(async () => (await current())?.inView, { what: 'the first match in view' });
-    const first = await current();
-    assert.equal(first.text, '灯台守');
     assert.equal(first.file, 'chapter2--__file__');
     await session.app.waitScript(`return [...document.querySelectorAll('.kv-sidebar .active[data-nav-id]')]
       .some((e) => e.dataset.navId.startsWith('chapter2--'))`, 'the sidebar to mark chapter 2');

@@ -112,5 +112,32 @@ TEST_F(Routes, ListenAndUnlisten) {
     EXPECT_FALSE(routes.is_listened("更新/確認_1"));
 }
 
+// An event sent while the page starts, before it listens for it, reaches the page once it does.
+TEST_F(Routes, EventsBeforeTheFirstListenAreHeld) {
+    std::vector<std::string> delivered;
+    routes.deliver_held_with([&](const std::string& event, const std::string& payload) {
+        delivered.push_back(event + " " + payload);
+    });
+    EXPECT_FALSE(routes.listened_or_held("menu:open-folder", "null"));
+    EXPECT_FALSE(routes.listened_or_held("menu:open-folder", "1")) << "held once, the latest payload";
+    EXPECT_FALSE(routes.listened_or_held("menu:reload", "null"));
+    call("platform:listen", {{"event", "menu:open-folder"}});
+    EXPECT_EQ(delivered, std::vector<std::string>{"menu:open-folder 1"});
+    EXPECT_TRUE(routes.listened_or_held("menu:open-folder", "null"));
+    call("platform:listen", {{"event", "menu:open-folder"}});
+    EXPECT_EQ(delivered.size(), 1u) << "delivered once";
+
+    // Stopped listening: dropped, not kept for a later listen.
+    call("platform:unlisten", {{"event", "menu:open-folder"}});
+    EXPECT_FALSE(routes.listened_or_held("menu:open-folder", "null"));
+    call("platform:listen", {{"event", "menu:open-folder"}});
+    EXPECT_EQ(delivered.size(), 1u);
+
+    // A new page: what was held for the old one is gone.
+    routes.forget_listeners();
+    call("platform:listen", {{"event", "menu:reload"}});
+    EXPECT_EQ(delivered.size(), 1u);
+}
+
 }  // namespace
 }  // namespace korvane

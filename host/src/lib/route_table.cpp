@@ -49,8 +49,15 @@ std::string argument_problem(std::string_view route, ArgWording wording,
 RouteTable::RouteTable() {
     declare("platform:listen", ArgWording::operation, {{"event", ArgType::event_name}},
             [this](const nlohmann::json& args, CallReplyPtr reply) {
-        listened_events_.insert(args["event"].get<std::string>());
+        const std::string event = args["event"].get<std::string>();
+        listened_events_.insert(event);
+        ever_listened_.insert(event);
         reply->null();
+        auto held = held_events_.find(event);
+        if (held == held_events_.end()) return;
+        const std::string payload = std::move(held->second);
+        held_events_.erase(held);
+        if (deliver_held_) deliver_held_(event, payload);
     });
     declare("platform:unlisten", ArgWording::operation, {{"event", ArgType::event_name}},
             [this](const nlohmann::json& args, CallReplyPtr reply) {
@@ -84,6 +91,12 @@ void RouteTable::handle(std::string_view message_literal, CallReplyPtr reply) {
 }
 
 bool RouteTable::is_listened(std::string_view event) const { return listened_events_.contains(event); }
+
+bool RouteTable::listened_or_held(const std::string& event, std::string payload_json) {
+    if (is_listened(event)) return true;
+    if (!ever_listened_.contains(event)) held_events_[event] = std::move(payload_json);
+    return false;
+}
 
 std::vector<std::string> RouteTable::names() const {
     std::vector<std::string> names;

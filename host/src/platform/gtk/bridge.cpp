@@ -16,6 +16,9 @@ Bridge::Bridge(RouteTable& routes, WebKitUserContentManager* content_manager, We
     g_signal_connect(content_manager, "script-message-with-reply-received::korvane",
                      G_CALLBACK(on_message), this);
     g_signal_connect(web_view, "load-changed", G_CALLBACK(on_load_changed), this);
+    routes_.deliver_held_with([this](const std::string& name, const std::string& payload_json) {
+        send(name, payload_json);
+    });
 }
 
 bool Bridge::page_is_shown() const {
@@ -50,8 +53,11 @@ void Bridge::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer sel
 }
 
 void Bridge::emit(const std::string& name, const std::string& payload_json) {
-    if (!page_is_shown() || !routes_.is_listened(name)) return;
-    if (!nlohmann::json::accept(payload_json)) return;
+    if (!page_is_shown() || !nlohmann::json::accept(payload_json)) return;
+    if (routes_.listened_or_held(name, payload_json)) send(name, payload_json);
+}
+
+void Bridge::send(const std::string& name, const std::string& payload_json) {
     std::string script = "window.__korvaneHostEvent&&window.__korvaneHostEvent(" +
                          compact_json(name) + "," + payload_json + ")";
     webkit_web_view_evaluate_javascript(web_view_, script.c_str(), static_cast<gssize>(script.size()),

@@ -15,7 +15,7 @@ public:
     Bridge(RouteTable& routes, WebKitUserContentManager* content_manager, WebKitWebView* web_view);
 
     // Calls window.__korvaneHostEvent(name, payload) in the page when the page listens for
-    // `name`. Failures are ignored.
+    // `name`, or once it starts to (see RouteTable::listened_or_held). Failures are ignored.
     void emit(const std::string& name, const std::string& payload_json);
 
 private:
@@ -23,6 +23,7 @@ private:
                                WebKitScriptMessageReply* reply, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     bool page_is_shown() const;
+    void send(const std::string& name, const std::string& payload_json);
 
     RouteTable& routes_;
     WebKitWebView* web_view_;
