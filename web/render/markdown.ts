@@ -2,15 +2,15 @@
 // Inline content of headings, table cells and link labels goes through marked's stock inline
 // parser, so links there are plain anchors; links in running text get the kv-link classes.
 import { Marked, Parser, Renderer, marked, setOptions, type Tokens, type Token } from 'marked';
-import { anchorMarkedRules, fastTokenizer } from './marked-fast-paths';
+import { anchorMarkedRules, fastTokenizer } from './markedFastPaths';
 import { isWebAddress } from '../shared/webAddress';
-import { headingText } from './heading-text';
-import { detectionMarkAttribute } from './detection-mark';
+import { headingText } from './headingText';
+import { detectionMarkAttribute } from './detectionMark';
 import { highlightDetected, hljs } from './highlight';
-import { ownIdAttribute } from './own-ids';
+import { ownIdAttribute } from './ownIds';
 import { escapeHtml, fileAnchorId, slugify } from './slug';
 import type { HeadingEntry } from './types';
-import { UniqueIds } from './unique-ids';
+import { UniqueIds } from './uniqueIds';
 
 const MARKED_OPTIONS = { gfm: true, breaks: false } as const;
 

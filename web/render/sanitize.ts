@@ -20,7 +20,7 @@
 //   "user-content-x" for a link to "#x".
 import DOMPurify from 'dompurify';
 import type { ParsedDocument } from './markdown';
-import { OWN_ID_ATTR, ownIdAttribute, ownIdMark } from './own-ids';
+import { OWN_ID_ATTR, ownIdAttribute, ownIdMark } from './ownIds';
 import { DOCUMENT_ID_PREFIX } from './slug';
 
 const CONFIG = {

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { revealRange } from '../components/findView';
+import { revealRange } from '../find/findView';
 
 afterEach(() => {
   document.body.innerHTML = '';

@@ -7,7 +7,7 @@ import { dirname, join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { Lexer, Marked } from 'marked';
 import '../render/markdown';
-import { fastTokenizer } from '../render/marked-fast-paths';
+import { fastTokenizer } from '../render/markedFastPaths';
 
 const require = createRequire(import.meta.url);
 // The UMD build is a module instance of its own, so the renderer's change does not reach it.

@@ -2,22 +2,22 @@ import './render-dom-shim';
 import { mount, type VueWrapper } from '@vue/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { nextTick } from 'vue';
-import MdBook from '../components/MdBook.vue';
+import MdBook from '../book/MdBook.vue';
 import { renderFile } from '../render';
-import { renderDiagrams, rerenderDiagrams } from '../render/diagrams';
+import { renderDiagrams, rerenderDiagrams } from '../passes/diagrams';
 import { store } from '../store';
 import { installFakeApi, resetStore, type FakeApi } from './app-helpers';
 
 // Where the view was sent: instant scrolls through the engine, smooth jumps through the page's
 // own animation (tested on its own), both named by their target.
 const scrolledTo = (el: Element) => scrolled.push(el.id || `name=${el.getAttribute('name')}`);
-vi.mock('../components/smoothJump', () => ({
+vi.mock('../book/smoothJump', () => ({
   smoothJump: (_: HTMLElement, place: HTMLElement) => scrolledTo(place),
   stopSmoothJump: () => {},
 }));
 
 // The diagram passes are only checked for being started with the right container and mode.
-vi.mock('../render/diagrams', () => ({
+vi.mock('../passes/diagrams', () => ({
   renderDiagrams: vi.fn(async () => {}),
   rerenderDiagrams: vi.fn(async () => {}),
 }));

@@ -10,7 +10,7 @@ import {
   slugifyFileName,
   type BookFile,
 } from '../render/index';
-import { finishDetection } from '../render/detection-pass';
+import { finishDetection } from '../passes/detectionPass';
 import { hljs } from '../render/highlight';
 
 const render = (content: string, name = 'doc.md') => renderFile({ name, path: `/b/${name}`, content });

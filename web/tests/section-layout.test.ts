@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { layOutNearView, NEAR_VIEW, QUIET_MS, sectionOpening, stopWatchingSections, watchSections } from '../render/section-layout';
+import { layOutNearView, NEAR_VIEW, QUIET_MS, sectionOpening, stopWatchingSections, watchSections } from '../book/sectionLayout';
 
 // A book view as the page builds it: a scrolling container, the article, one section per file.
 function bookView(sectionCount: number) {

@@ -1,7 +1,7 @@
 import { mount } from '@vue/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import AppSettings from '../components/AppSettings.vue';
-import { ICON_PATHS } from '../components/icons';
+import { ICON_PATHS } from '../ui/icons';
 import { SETTINGS_KEYS, store } from '../store';
 import { installFakeApi, resetStore, type FakeApi } from './app-helpers';
 

@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { JUMP_MS, smoothJump, stopSmoothJump } from '../components/smoothJump';
+import { JUMP_MS, smoothJump, stopSmoothJump } from '../book/smoothJump';
 
 // The moves the page made to keep the text in view in place (the resize observer's), in all.
 let keptInPlace = 0;
-vi.mock('../render/section-layout', () => ({ keptInPlaceBy: () => keptInPlace, nearSectionOf: () => {} }));
+vi.mock('../book/sectionLayout', () => ({ keptInPlaceBy: () => keptInPlace, nearSectionOf: () => {} }));
 
 // A book view 1000 px high over a book of `height` px, and a place at `at` px down the book; the
 // view's top edge is at y = 0.

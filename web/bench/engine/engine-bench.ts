@@ -40,7 +40,7 @@ async function pipeline(files: BookFile[]): Promise<Figures> {
   const { hljs } = await import('../../render/highlight');
   const { purifier } = await import('../../render/sanitize');
   const { Marked } = await import('marked');
-  const { fastTokenizer } = await import('../../render/marked-fast-paths');
+  const { fastTokenizer } = await import('../../render/markedFastPaths');
 
   // marked with the renderer's faster rules, without the renderer's own rules.
   const patched = new Marked({ gfm: true, breaks: false, tokenizer: fastTokenizer });
@@ -75,8 +75,8 @@ async function pipeline(files: BookFile[]): Promise<Figures> {
 
   // Language detection, which the page does after the book is shown: first its cost on this
   // thread, then the pass as the page runs it (render workers), with the longest frame meanwhile.
-  const { startDetection } = await import('../../render/detection-pass');
-  const { pendingDetectionSelector } = await import('../../render/detection-mark');
+  const { startDetection } = await import('../../passes/detectionPass');
+  const { pendingDetectionSelector } = await import('../../render/detectionMark');
   const pending = Array.from(article.querySelectorAll(pendingDetectionSelector()), (code) => code.textContent ?? '');
   start = now();
   for (const text of pending) hljs.highlightAuto(text);

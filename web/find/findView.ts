@@ -1,8 +1,8 @@
 // Where find's matches meet the book view's layout: which stretches of the book's text are in
 // (or near) view, and scrolling a match into view below the top edge.
-import type { BookText } from '../render/bookText';
-import { lastIndexAtOrAbove } from './readingLine';
-import { layOutSectionOf } from '../render/section-layout';
+import type { BookText } from './bookText';
+import { lastIndexAtOrAbove } from '../book/readingLine';
+import { layOutSectionOf } from '../book/sectionLayout';
 
 /** Part of one section's text: offsets [from, to). */
 export interface TextSpan {

@@ -8,9 +8,9 @@
 // scrolls: only those in and near the view are painted, since the engine's cost of painting
 // highlights grows with their number.
 import { onBeforeUnmount, reactive } from 'vue';
-import { BookText, keepsText } from '../render/bookText';
-import { clearMatches, paintMatches } from '../render/findHighlights';
-import { FindSearch, type FindAnchor, type MatchRef } from '../render/findSearch';
+import { BookText, keepsText } from './bookText';
+import { clearMatches, paintMatches } from './findHighlights';
+import { FindSearch, type FindAnchor, type MatchRef } from './findSearch';
 import { rangeInView, revealRange, spansInView } from './findView';
 
 /** The elements of the book view that find works on. */
