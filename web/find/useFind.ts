@@ -19,6 +19,8 @@ export interface FindTarget {
   container: HTMLElement;
   /** The element that holds the book's file sections. */
   article: HTMLElement;
+  /** Lays out the part of the book holding a node before it is measured. */
+  layOutAround(node: Node): void;
 }
 
 export interface FindStatus {
@@ -72,7 +74,7 @@ export function useFind(target: () => FindTarget | null) {
       begin(elements);
       work();
     }
-    if (search?.current && revealPending) reveal(elements.container, search.current);
+    if (search?.current && revealPending) reveal(elements, search.current);
     if (paintPending) paint(elements.container);
     if (searching) performance.measure?.('kv-find:frame', { start: started, end: performance.now() });
   }
@@ -215,10 +217,10 @@ export function useFind(target: () => FindTarget | null) {
     if (search.done) performance.mark?.('kv-find:counted');
   }
 
-  function reveal(container: HTMLElement, ref: MatchRef) {
+  function reveal({ container, layOutAround }: FindTarget, ref: MatchRef) {
     if (!search || !book) return;
     const range = book.range(ref.section, search.offsetOf(ref), search.length);
-    revealRange(container, range, MARGIN_TOP, MARGIN_BOTTOM);
+    revealRange(container, range, MARGIN_TOP, MARGIN_BOTTOM, layOutAround);
     // A part of the book laid out only now may have moved the match: look again next frame.
     revealPending = revealRetries-- > 0 && !rangeInView(container, range, MARGIN_TOP);
     shown = true;
@@ -295,7 +297,7 @@ export function useFind(target: () => FindTarget | null) {
     publish();
     if (moved) {
       revealRetries = 1;
-      reveal(elements.container, moved);
+      reveal(elements, moved);
     }
   }
 

@@ -4,7 +4,8 @@
 // the highlighted markup afterwards: the blocks on screen first, then the rest. Detection runs in
 // the render workers; the page only swaps the results in, a few blocks per frame. Where no worker
 // can run, the page detects in idle slices itself. Either way each block ends with exactly the
-// markup that detection while parsing gives. Printing finishes the pass at once.
+// markup that detection while parsing gives. Printing finishes the pass at once (the book view
+// listens for it, book/useDetection.ts).
 import { DETECTION_ATTR, pendingDetectionSelector } from '../render/detectionMark';
 import { highlightDetected } from '../render/highlight';
 import { runInWorkers, type PoolOptions } from '../render/workerPool';
@@ -178,6 +179,3 @@ export function finishDetection(): void {
     fill(block, highlightDetected(block.textContent ?? ''));
   }
 }
-
-// However printing starts, it prints every block highlighted.
-if (typeof window !== 'undefined') window.addEventListener('beforeprint', finishDetection);

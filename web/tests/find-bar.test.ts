@@ -92,7 +92,7 @@ beforeEach(() => {
   showBook();
   focusBook = vi.fn<() => void>();
   wrapper = mount(FindBar, {
-    props: { book: { bookElements: () => ({ container, article }), focus: focusBook } },
+    props: { book: { bookElements: () => ({ container, article, layOutAround: () => {} }), focus: focusBook } },
     attachTo: document.body,
   });
 });

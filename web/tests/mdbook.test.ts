@@ -5,6 +5,7 @@ import { nextTick } from 'vue';
 import MdBook from '../book/MdBook.vue';
 import { renderFile } from '../render';
 import { renderDiagrams, rerenderDiagrams } from '../passes/diagrams';
+import { pendingDetectionSelector } from '../render/detectionMark';
 import { store } from '../store';
 import { installFakeApi, resetStore, type FakeApi } from './app-helpers';
 
@@ -265,5 +266,23 @@ describe('MdBook books and themes', () => {
     await nextTick();
     expect(rerenderDiagrams).toHaveBeenCalledWith(w.element, false);
     expect(article.firstElementChild).toBe(first);
+  });
+
+  it('highlights every block waiting for detection when printing starts, only while shown', async () => {
+    const unlabelled = () => [renderFile({ name: 'c.md', content: '```\nconst answer = 42;\n```' })];
+    const pending = (root: Element) => root.querySelectorAll(pendingDetectionSelector()).length;
+    const w = mountBook(unlabelled());
+    expect(pending(w.element)).toBe(1);
+    window.dispatchEvent(new Event('beforeprint'));
+    expect(pending(w.element)).toBe(0);
+
+    // An unmounted view leaves printing alone: its blocks keep waiting.
+    const article = w.get('article').element;
+    article.innerHTML = renderFile({ name: 'd.md', content: '```\nlet x = 1;\n```' }).html;
+    w.unmount();
+    wrapper = null;
+    document.body.append(article);
+    window.dispatchEvent(new Event('beforeprint'));
+    expect(pending(article)).toBe(1);
   });
 });
