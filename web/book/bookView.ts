@@ -13,7 +13,8 @@ export interface BookView {
   focus(): void;
 }
 
-const BOOK_VIEW: InjectionKey<ShallowRef<BookView | null>> = Symbol('kv-book-view');
+/** The slot's key; a test that mounts find alone provides a slot of its own under it. */
+export const BOOK_VIEW: InjectionKey<ShallowRef<BookView | null>> = Symbol('kv-book-view');
 
 /** For the shell: the slot its book view and find meet in. */
 export function provideBookView(): void {

@@ -1,7 +1,8 @@
 import './render-dom-shim';
 import { mount, type VueWrapper } from '@vue/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { nextTick } from 'vue';
+import { nextTick, shallowRef } from 'vue';
+import { BOOK_VIEW, type BookView } from '../book/bookView';
 import FindBar from '../find/FindBar.vue';
 import { renderFile } from '../render';
 import { finishDetection } from '../passes/detectionPass';
@@ -91,8 +92,9 @@ beforeEach(() => {
   store.book.folder = '/books/harbour';
   showBook();
   focusBook = vi.fn<() => void>();
+  const bookView: BookView = { elements: () => ({ container, article }), layOutAround: () => {}, focus: focusBook };
   wrapper = mount(FindBar, {
-    props: { book: { bookElements: () => ({ container, article, layOutAround: () => {} }), focus: focusBook } },
+    global: { provide: { [BOOK_VIEW as symbol]: shallowRef(bookView) } },
     attachTo: document.body,
   });
 });
