@@ -6,7 +6,7 @@ import { anchorMarkedRules, fastTokenizer } from './markedFastPaths';
 import { isWebAddress } from '../shared/webAddress';
 import { headingText } from './headingText';
 import { detectionMarkAttribute } from './detectionMark';
-import { highlightDetected, hljs } from './highlight';
+import { highlightDetected, highlighter } from './highlight';
 import { ownIdAttribute } from './ownIds';
 import { escapeHtml, fileAnchorId, slugify } from './slug';
 import type { HeadingEntry } from './types';
@@ -54,6 +54,7 @@ const FIRST_WORD = /^\S*/;
 /** Highlighted HTML and the word that stays as the label ("" after automatic detection); the
  *  extra attributes of the code element. */
 function highlightCode(text: string, word: string, detection: Detection): { html: string; word: string; mark: string } {
+  const hljs = highlighter();
   try {
     if (word && hljs.getLanguage(word)) {
       return { html: hljs.highlight(text, { language: word, ignoreIllegals: true }).value, word, mark: '' };

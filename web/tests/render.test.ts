@@ -11,7 +11,9 @@ import {
   type BookFile,
 } from '../render/index';
 import { finishDetection } from '../passes/detectionPass';
-import { hljs } from '../render/highlight';
+import { highlighter } from '../render/highlight';
+
+const hljs = highlighter();
 
 const render = (content: string, name = 'doc.md') => renderFile({ name, path: `/b/${name}`, content });
 const dom = (html: string) => {
