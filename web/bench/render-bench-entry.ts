@@ -3,11 +3,13 @@
 // sanitiser reads the DOM's getters when it is created.
 import '../tests/render-dom-shim';
 import { Marked } from 'marked';
-import { hljs } from '../render/highlight';
+import { highlighter } from '../render/highlight';
 import { renderFiles } from '../render/index';
-import { purifier as DOMPurify } from '../render/sanitize';
+import { purifier } from '../render/sanitize';
 
 /** marked with its stock rules and the renderer's options, for the baseline. */
 export const plainMarked = new Marked({ gfm: true, breaks: false });
 
-export { DOMPurify, hljs, renderFiles };
+export const DOMPurify = purifier();
+export const hljs = highlighter();
+export { renderFiles };

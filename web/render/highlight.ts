@@ -80,15 +80,22 @@ const LANGUAGES: ReadonlyArray<readonly [string, LanguageFn]> = [
   ['wasm', wasm],
 ];
 
-for (const [name, language] of LANGUAGES) hljs.registerLanguage(name, language);
+let registered = false;
 
-export { hljs };
+/** The highlighter with the page's languages, registered on first use. */
+export function highlighter(): typeof hljs {
+  if (!registered) {
+    for (const [name, language] of LANGUAGES) hljs.registerLanguage(name, language);
+    registered = true;
+  }
+  return hljs;
+}
 
 /** A block's HTML by automatic detection over every language; its escaped text when the
  *  highlighter fails. */
 export function highlightDetected(text: string): string {
   try {
-    return hljs.highlightAuto(text).value;
+    return highlighter().highlightAuto(text).value;
   } catch {
     return escapeHtml(text);
   }

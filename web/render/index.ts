@@ -1,13 +1,13 @@
 // The document renderer: book files to sanitised HTML with stable place ids, in batches so the
 // page can repaint its progress line between them.
-import { rewriteBookAddresses } from './book-addresses';
-import { looksCostlyToParse } from './costly-text';
+import { rewriteBookAddresses } from './bookAddresses';
+import { looksCostlyToParse } from './costlyText';
 import { markdownToHtml, type ParsedDocument } from './markdown';
 import { sanitizeParsed } from './sanitize';
 import { escapeHtml, fileAnchorId, fileIdSlug } from './slug';
 import type { BookFile, HeadingEntry, NavEntry, RenderedFile } from './types';
-import { UniqueIds } from './unique-ids';
-import { renderInWorkers, type JobResult } from './worker-pool';
+import { UniqueIds } from './uniqueIds';
+import { renderInWorkers, type JobResult } from './workerPool';
 
 export { DOCUMENT_ID_PREFIX, escapeHtml, fileIdSlug, slugify, slugifyFileName } from './slug';
 export type { BookFile, HeadingEntry, NavEntry, RenderedFile };

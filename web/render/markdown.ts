@@ -2,36 +2,22 @@
 // Inline content of headings, table cells and link labels goes through marked's stock inline
 // parser, so links there are plain anchors; links in running text get the kv-link classes.
 import { Marked, Parser, Renderer, marked, setOptions, type Tokens, type Token } from 'marked';
-import { anchorMarkedRules, fastTokenizer } from './marked-fast-paths';
+import { anchorMarkedRules, fastTokenizer } from './markedFastPaths';
 import { isWebAddress } from '../shared/webAddress';
-import { headingText } from './heading-text';
-import { detectionMarkAttribute } from './detection-mark';
-import { highlightDetected, hljs } from './highlight';
-import { ownIdAttribute } from './own-ids';
+import { headingText } from './headingText';
+import { detectionMarkAttribute } from './detectionMark';
+import { highlightDetected, highlighter } from './highlight';
+import { ownIdAttribute } from './ownIds';
 import { escapeHtml, fileAnchorId, slugify } from './slug';
 import type { HeadingEntry } from './types';
-import { UniqueIds } from './unique-ids';
+import { UniqueIds } from './uniqueIds';
 
 const MARKED_OPTIONS = { gfm: true, breaks: false } as const;
-
-// The global options are what the stock inline parser uses.
-setOptions(MARKED_OPTIONS);
-anchorMarkedRules();
 
 /** A web link whose text is its own address (an autolink, or [x](x)): print writes the address
  *  once, as its text, rather than again after it. */
 const BARE_LINK_CLASS = 'kv-link-bare';
 const isBareWebLink = (token: Tokens.Link) => isWebAddress(token.href ?? '') && token.text === token.href;
-
-// Links in headings and table cells stay the stock parser's plain anchors; bare ones get the mark.
-marked.use({
-  renderer: {
-    link(this: Renderer, token: Tokens.Link): string {
-      const html = Renderer.prototype.link.call(this, token);
-      return isBareWebLink(token) ? html.replace(/^<a /, `<a class="${BARE_LINK_CLASS}" `) : html;
-    },
-  },
-});
 
 /** When code blocks without a known fence word are highlighted: "later" writes their text
  *  escaped and marked, for the pass after the book is shown (detection tries every language and
@@ -68,6 +54,7 @@ const FIRST_WORD = /^\S*/;
 /** Highlighted HTML and the word that stays as the label ("" after automatic detection); the
  *  extra attributes of the code element. */
 function highlightCode(text: string, word: string, detection: Detection): { html: string; word: string; mark: string } {
+  const hljs = highlighter();
   try {
     if (word && hljs.getLanguage(word)) {
       return { html: hljs.highlight(text, { language: word, ignoreIllegals: true }).value, word, mark: '' };
@@ -122,7 +109,28 @@ function table(token: Tokens.Table): string {
   );
 }
 
-const parser = new Marked({ ...MARKED_OPTIONS, renderer: { heading, code, link, table }, tokenizer: fastTokenizer });
+let parser: Marked | null = null;
+
+/** The renderer's marked, set up on first use: the stock inline parser (headings, table cells,
+ *  link labels) takes the global options and the bare-link mark, and every rule set is
+ *  start-anchored (markedFastPaths.ts). Nothing of this is done at import, so a page or a
+ *  benchmark that loads the module and parses nothing leaves marked as it is. */
+function markdownParser(): Marked {
+  if (parser) return parser;
+  setOptions(MARKED_OPTIONS);
+  anchorMarkedRules();
+  // Links in headings and table cells stay the stock parser's plain anchors; bare ones get the mark.
+  marked.use({
+    renderer: {
+      link(this: Renderer, token: Tokens.Link): string {
+        const html = Renderer.prototype.link.call(this, token);
+        return isBareWebLink(token) ? html.replace(/^<a /, `<a class="${BARE_LINK_CLASS}" `) : html;
+      },
+    },
+  });
+  parser = new Marked({ ...MARKED_OPTIONS, renderer: { heading, code, link, table }, tokenizer: fastTokenizer });
+  return parser;
+}
 
 export interface ParsedDocument {
   /** The document's HTML, not yet sanitised; the renderer's own ids carry the own-id mark. */
@@ -152,7 +160,7 @@ function documentAttributes(html: string): Array<[string, string]> {
   return found;
 }
 
-function hasRawHtml(tokens: Token[]): boolean {
+function hasRawHtml(parser: Marked, tokens: Token[]): boolean {
   let found = false;
   parser.walkTokens(tokens, (token) => {
     if (token.type === 'html') found = true;
@@ -166,11 +174,12 @@ function hasRawHtml(tokens: Token[]): boolean {
 export function markdownToHtml(content: string, fileSlug: string, detection: Detection = 'later'): ParsedDocument {
   const ctx: FileContext = { fileSlug, ids: new UniqueIds(), headings: [], detection };
   ctx.ids.reserve(fileAnchorId(fileSlug));
+  const parser = markdownParser();
   const outer = current;
   current = ctx;
   try {
     const tokens = parser.lexer(content);
-    const rawHtml = hasRawHtml(tokens);
+    const rawHtml = hasRawHtml(parser, tokens);
     const html = parser.parser(tokens);
     return { html, headings: ctx.headings, rawHtml, documentAttributes: rawHtml ? [] : documentAttributes(html) };
   } finally {

@@ -20,7 +20,7 @@
 //   "user-content-x" for a link to "#x".
 import DOMPurify from 'dompurify';
 import type { ParsedDocument } from './markdown';
-import { OWN_ID_ATTR, ownIdAttribute, ownIdMark } from './own-ids';
+import { OWN_ID_ATTR, ownIdAttribute, ownIdMark } from './ownIds';
 import { DOCUMENT_ID_PREFIX } from './slug';
 
 const CONFIG = {
@@ -81,11 +81,6 @@ function dropSvgAddresses(el: Element): void {
   }
 }
 
-/** A DOMPurify of its own: the hooks below must not touch what the diagram library sanitises. */
-export const purifier = DOMPurify(window);
-// Set once, so that sanitising and the attribute check below apply the same rules.
-purifier.setConfig(CONFIG);
-
 function prefixIdList(value: string): string {
   return value
     .split(/\s+/)
@@ -115,28 +110,39 @@ function moveDocumentIds(el: Element): void {
   }
 }
 
-purifier.addHook('beforeSanitizeAttributes', (node) => {
-  if (node.nodeType !== 1) return;
-  const el = node as Element;
-  const own = el.getAttribute(OWN_ID_ATTR) === ownIdMark();
-  el.removeAttribute(OWN_ID_ATTR);
-  if (!own) moveDocumentIds(el);
-});
+let made: ReturnType<typeof DOMPurify> | null = null;
 
-purifier.addHook('uponSanitizeElement', (node, data) => {
-  if (data.tagName === 'input' && (node as Element).getAttribute('type')?.toLowerCase() !== 'checkbox') (node as Element).remove();
-});
+/** The renderer's DOMPurify, made on first use: an instance of its own (the hooks below must not
+ *  touch what the diagram library sanitises), its rules set once, so that sanitising and the
+ *  attribute check apply the same ones. */
+export function purifier(): ReturnType<typeof DOMPurify> {
+  if (made) return made;
+  made = DOMPurify(window);
+  made.setConfig(CONFIG);
+  made.addHook('beforeSanitizeAttributes', (node) => {
+    if (node.nodeType !== 1) return;
+    const el = node as Element;
+    const own = el.getAttribute(OWN_ID_ATTR) === ownIdMark();
+    el.removeAttribute(OWN_ID_ATTR);
+    if (!own) moveDocumentIds(el);
+  });
 
-purifier.addHook('afterSanitizeAttributes', (node) => {
-  if (node.nodeType !== 1) return;
-  const el = node as Element;
-  if (el.localName === 'input') el.setAttribute('disabled', '');
-  if (el.namespaceURI === SVG_NAMESPACE) dropSvgAddresses(el);
-  if (el.hasAttribute('style')) dropStyleAddresses(el as HTMLElement);
-});
+  made.addHook('uponSanitizeElement', (node, data) => {
+    if (data.tagName === 'input' && (node as Element).getAttribute('type')?.toLowerCase() !== 'checkbox') (node as Element).remove();
+  });
+
+  made.addHook('afterSanitizeAttributes', (node) => {
+    if (node.nodeType !== 1) return;
+    const el = node as Element;
+    if (el.localName === 'input') el.setAttribute('disabled', '');
+    if (el.namespaceURI === SVG_NAMESPACE) dropSvgAddresses(el);
+    if (el.hasAttribute('style')) dropStyleAddresses(el as HTMLElement);
+  });
+  return made;
+}
 
 export function sanitizeDocument(html: string): string {
-  return purifier.sanitize(html) as string;
+  return purifier().sanitize(html) as string;
 }
 
 /** True when the sanitiser would keep this attribute of a document's element exactly as it is:
@@ -145,7 +151,7 @@ export function sanitizeDocument(html: string): string {
 export function keepsAttribute(tag: string, name: string, value: string): boolean {
   if (movedValue(tag, name, value) !== value) return false;
   if (value.trim() !== value) return false;
-  return purifier.isValidAttribute(tag, name, value);
+  return purifier().isValidAttribute(tag, name, value);
 }
 
 // The elements that carry the attributes a document gives values to (see ParsedDocument).

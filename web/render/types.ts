@@ -1,7 +1,7 @@
 // Records the renderer reads and writes. A book file comes from the host's folder reader; the
 // renderer keeps every field of it and adds the rendered HTML, its place ids and its headings.
 
-import type { BookFile } from '../store/bookRecord';
+import type { BookFile } from '../shared/bookFile';
 
 export type { BookFile };
 

@@ -2,9 +2,9 @@
 // open a folder given on the command line, print. Every load goes through one path: read through
 // the client, show the failure or check the host's record, render it and make it the shown book.
 import { renderFiles, type RenderedFile } from '../render';
-import { finishDetectionSoon } from '../render/detection-pass';
-import { diagramsForPaper } from '../render/diagrams';
-import { markTablesForPaper } from '../render/paper-tables';
+import { finishDetectionSoon } from '../passes/detectionPass';
+import { diagramsForPaper } from '../passes/diagrams';
+import { markTablesForPaper } from '../passes/paperTables';
 import { folderDisplayName } from '../shared/folderName';
 import { currentApi, type LoadResult } from './api';
 import type { BookRecord } from './bookRecord';

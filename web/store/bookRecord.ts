@@ -1,12 +1,7 @@
 // What the host's folder reader and manual reader answer: one book record of Markdown files.
+import type { BookFile } from '../shared/bookFile';
 
-export interface BookFile {
-  name: string;
-  path?: string;
-  content?: string;
-  truncated?: boolean;
-  [field: string]: unknown;
-}
+export type { BookFile };
 
 export interface BookRecord {
   folder: string;

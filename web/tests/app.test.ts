@@ -419,4 +419,20 @@ describe('header and actions', () => {
     expect(store.book.activeId).toBe(wrapper.get('.kv-nav-h').attributes('data-nav-id'));
     expect(wrapper.get('.kv-nav-h').classes()).toContain('active');
   });
+
+  it('reaches the shown book from find: closing the bar gives the book the keys back', async () => {
+    api = installFakeApi({});
+    api.selectFolder.mockResolvedValue(bookOf('/b', 2));
+    wrapper = mount(App, { attachTo: document.body });
+    await settle();
+    api.fire('menu:open-folder');
+    await settle();
+    api.fire('menu:find');
+    await settle();
+    const field = wrapper.get<HTMLInputElement>('.kv-find-input');
+    expect(document.activeElement).toBe(field.element);
+    await field.trigger('keydown', { key: 'Escape' });
+    expect(wrapper.find('.kv-find').exists()).toBe(false);
+    expect(document.activeElement).toBe(wrapper.get('.kv-book').element);
+  });
 });

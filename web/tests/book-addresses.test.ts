@@ -1,7 +1,7 @@
 import './render-dom-shim';
 import { describe, expect, it } from 'vitest';
 import { renderFile } from '../render';
-import { bookPictureAddress, rewriteBookAddresses, rewriteSrcset } from '../render/book-addresses';
+import { bookPictureAddress, rewriteBookAddresses, rewriteSrcset } from '../render/bookAddresses';
 
 const BOOK = 'korvane-book://book/';
 

@@ -1,6 +1,6 @@
 import './render-dom-shim';
 import { describe, expect, it } from 'vitest';
-import { bookLinkTarget, findPlace, isDeadLink } from '../components/bookLinks';
+import { bookLinkTarget, findPlace, isDeadLink } from '../book/bookLinks';
 import { renderFiles } from '../render';
 
 const files = await renderFiles(

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { COSTLY_DELIMITERS, COSTLY_LINE_PREFIX, looksCostlyToParse } from '../render/costly-text';
+import { COSTLY_DELIMITERS, COSTLY_LINE_PREFIX, looksCostlyToParse } from '../render/costlyText';
 
 const lines = (count: number, line: (i: number) => string) => Array.from({ length: count }, (_, i) => line(i)).join('\n');
 

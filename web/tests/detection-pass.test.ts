@@ -3,8 +3,8 @@
 // printing finishes the pass first, and a new book stops the pass of the previous one.
 import './render-dom-shim';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { pendingDetectionSelector } from '../render/detection-mark';
-import { cancelDetection, startDetection } from '../render/detection-pass';
+import { pendingDetectionSelector } from '../render/detectionMark';
+import { cancelDetection, startDetection } from '../passes/detectionPass';
 import { printBook } from '../store';
 import { FakeWorker, HANG } from './fake-worker';
 import { book } from './fixture-book';

@@ -3,7 +3,7 @@
 // drawing would use is inspected.
 import mermaid from 'mermaid';
 import { describe, expect, it } from 'vitest';
-import { DARK_OPTIONS, LIGHT_OPTIONS } from '../render/diagrams';
+import { DARK_OPTIONS, LIGHT_OPTIONS } from '../passes/diagrams';
 
 const PROBE = 'url(http://127.0.0.1:9/probe)';
 const PAGE_READER = `span:is(:root:has(.kv-header-folder[title^="/home/"]) *) { background-image: ${PROBE} }`;

@@ -40,7 +40,7 @@ vi.mock('mermaid', () => ({
 
 async function fresh() {
   vi.resetModules();
-  return import('../render/diagrams');
+  return import('../passes/diagrams');
 }
 
 function book(html: string): HTMLElement {

@@ -1,9 +1,9 @@
 // A render worker for tests: it answers through the real worker code in this thread, after a
 // turn of the event loop as a worker would. A task of HANG is never answered, one of CRASH
 // fails the worker; a broken one fails before it is ready (its script could not be loaded).
-import { answer } from '../render/render-worker';
-import type { WorkerReply, WorkerRequest } from '../render/worker-messages';
-import type { WorkerLike } from '../render/worker-pool';
+import { answer } from '../render/renderWorker';
+import type { WorkerReply, WorkerRequest } from '../render/workerMessages';
+import type { WorkerLike } from '../render/workerPool';
 
 export const HANG = 'hang forever';
 export const CRASH = 'crash the worker';

@@ -1,16 +1,17 @@
 import './render-dom-shim';
 import { mount, type VueWrapper } from '@vue/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { nextTick } from 'vue';
-import FindBar from '../components/FindBar.vue';
+import { nextTick, shallowRef } from 'vue';
+import { BOOK_VIEW, type BookView } from '../book/bookView';
+import FindBar from '../find/FindBar.vue';
 import { renderFile } from '../render';
-import { finishDetection } from '../render/detection-pass';
+import { finishDetection } from '../passes/detectionPass';
 import { store } from '../store';
 import { resetStore } from './app-helpers';
 
 // The page here has no layout: the whole book counts as in view and scrolling is recorded.
 const revealed: string[] = [];
-vi.mock('../components/findView', () => ({
+vi.mock('../find/findView', () => ({
   spansInView: (book: { count: number }) =>
     Array.from({ length: book.count }, (_, section) => ({ section, from: 0, to: Infinity })),
   revealRange: (_: HTMLElement, range: Range) => revealed.push(range.toString()),
@@ -19,8 +20,8 @@ vi.mock('../components/findView', () => ({
 
 // Which queries were searched, to see that a frame searches once however much was typed.
 const searched: string[] = [];
-vi.mock('../render/findSearch', async (original) => {
-  const mod = await original<typeof import('../render/findSearch')>();
+vi.mock('../find/findSearch', async (original) => {
+  const mod = await original<typeof import('../find/findSearch')>();
   class RecordedSearch extends mod.FindSearch {
     constructor(...args: ConstructorParameters<typeof mod.FindSearch>) {
       super(...args);
@@ -91,8 +92,9 @@ beforeEach(() => {
   store.book.folder = '/books/harbour';
   showBook();
   focusBook = vi.fn<() => void>();
+  const bookView: BookView = { elements: () => ({ container, article }), layOutAround: () => {}, focus: focusBook };
   wrapper = mount(FindBar, {
-    props: { book: { bookElements: () => ({ container, article }), focus: focusBook } },
+    global: { provide: { [BOOK_VIEW as symbol]: shallowRef(bookView) } },
     attachTo: document.body,
   });
 });

@@ -1,9 +1,9 @@
 import './render-dom-shim';
 import { afterEach, describe, expect, it } from 'vitest';
 import { renderFile } from '../render';
-import { BookText } from '../render/bookText';
-import { FindSearch } from '../render/findSearch';
-import { foldCase, occurrences } from '../render/findText';
+import { BookText } from '../find/bookText';
+import { FindSearch } from '../find/findSearch';
+import { foldCase, occurrences } from '../find/findText';
 import { shownArticle } from './render-helpers';
 
 afterEach(() => {

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from 'vitest';
-import { revealRange } from '../components/findView';
+import { revealRange } from '../find/findView';
 
 afterEach(() => {
   document.body.innerHTML = '';
@@ -18,7 +18,7 @@ function revealFoxIn(html: string): string[] {
   const at = text!.textContent!.indexOf('fox');
   range.setStart(text!, at);
   range.setEnd(text!, at + 3);
-  revealRange(container, range, 72, 40);
+  revealRange(container, range, 72, 40, () => {});
   return [...container.querySelectorAll('details')].filter((d) => d.open).map((d) => d.id);
 }
 

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { hljs } from '../render/highlight';
+import { highlighter } from '../render/highlight';
+
+const hljs = highlighter();
 
 describe('highlighter', () => {
   it('has exactly the common languages, in registration order', () => {

@@ -1,7 +1,7 @@
 import { mount } from '@vue/test-utils';
 import { describe, expect, it } from 'vitest';
-import Icon from '../components/Icon.vue';
-import { ICON_PATHS } from '../components/icons';
+import Icon from '../ui/Icon.vue';
+import { ICON_PATHS } from '../ui/icons';
 
 const NAMES = [
   'folder', 'folder-open', 'file', 'book', 'refresh', 'printer', 'settings',

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { bookEndFor } from '../components/keys';
+import { bookEndFor } from '../shared/keys';
 
 const key = (name: string, mods: Partial<Record<'ctrlKey' | 'metaKey' | 'altKey' | 'shiftKey', boolean>> = {}) => ({
   key: name,

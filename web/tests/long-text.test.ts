@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { hasLongTextRun } from '../components/longText';
+import { hasLongTextRun } from '../book/longText';
 
 const run = (n: number) => 'x'.repeat(n);
 

@@ -6,8 +6,10 @@ import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import { Lexer, Marked } from 'marked';
-import '../render/markdown';
-import { fastTokenizer } from '../render/marked-fast-paths';
+import { anchorMarkedRules, fastTokenizer } from '../render/markedFastPaths';
+
+// marked's rules as the renderer sets them up before its first document.
+anchorMarkedRules();
 
 const require = createRequire(import.meta.url);
 // The UMD build is a module instance of its own, so the renderer's change does not reach it.

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { lastIndexAtOrAbove, lastPlaceAtOrAbove } from '../components/readingLine';
+import { lastIndexAtOrAbove, lastPlaceAtOrAbove } from '../book/readingLine';
 
 // The reference: walk in document order, the last element at or above the line wins and the walk
 // stops at the first one below it.

@@ -2,22 +2,23 @@ import './render-dom-shim';
 import { mount, type VueWrapper } from '@vue/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { nextTick } from 'vue';
-import MdBook from '../components/MdBook.vue';
+import MdBook from '../book/MdBook.vue';
 import { renderFile } from '../render';
-import { renderDiagrams, rerenderDiagrams } from '../render/diagrams';
+import { renderDiagrams, rerenderDiagrams } from '../passes/diagrams';
+import { pendingDetectionSelector } from '../render/detectionMark';
 import { store } from '../store';
 import { installFakeApi, resetStore, type FakeApi } from './app-helpers';
 
 // Where the view was sent: instant scrolls through the engine, smooth jumps through the page's
 // own animation (tested on its own), both named by their target.
 const scrolledTo = (el: Element) => scrolled.push(el.id || `name=${el.getAttribute('name')}`);
-vi.mock('../components/smoothJump', () => ({
+vi.mock('../book/smoothJump', () => ({
   smoothJump: (_: HTMLElement, place: HTMLElement) => scrolledTo(place),
   stopSmoothJump: () => {},
 }));
 
 // The diagram passes are only checked for being started with the right container and mode.
-vi.mock('../render/diagrams', () => ({
+vi.mock('../passes/diagrams', () => ({
   renderDiagrams: vi.fn(async () => {}),
   rerenderDiagrams: vi.fn(async () => {}),
 }));
@@ -265,5 +266,23 @@ describe('MdBook books and themes', () => {
     await nextTick();
     expect(rerenderDiagrams).toHaveBeenCalledWith(w.element, false);
     expect(article.firstElementChild).toBe(first);
+  });
+
+  it('highlights every block waiting for detection when printing starts, only while shown', async () => {
+    const unlabelled = () => [renderFile({ name: 'c.md', content: '```\nconst answer = 42;\n```' })];
+    const pending = (root: Element) => root.querySelectorAll(pendingDetectionSelector()).length;
+    const w = mountBook(unlabelled());
+    expect(pending(w.element)).toBe(1);
+    window.dispatchEvent(new Event('beforeprint'));
+    expect(pending(w.element)).toBe(0);
+
+    // An unmounted view leaves printing alone: its blocks keep waiting.
+    const article = w.get('article').element;
+    article.innerHTML = renderFile({ name: 'd.md', content: '```\nlet x = 1;\n```' }).html;
+    w.unmount();
+    wrapper = null;
+    document.body.append(article);
+    window.dispatchEvent(new Event('beforeprint'));
+    expect(pending(article)).toBe(1);
   });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { placeToRestore, readingPlace } from '../components/readingPlace';
+import { placeToRestore, readingPlace } from '../book/readingPlace';
 
 // One file's places in document order: its anchor first, then its headings.
 const FILE = ['ch--__file__', 'ch--intro', 'ch--setup', 'ch--setup-details', 'ch--usage'];

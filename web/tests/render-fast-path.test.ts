@@ -18,7 +18,7 @@ describe('the renderer against the plain pipeline', () => {
   });
 
   it('sanitises exactly the documents that carry raw HTML or a value the sanitiser would change', () => {
-    const sanitize = vi.spyOn(purifier, 'sanitize');
+    const sanitize = vi.spyOn(purifier(), 'sanitize');
     const sanitised: string[] = [];
     for (const [name, content] of Object.entries(book)) {
       const before = sanitize.mock.calls.length;
@@ -46,14 +46,14 @@ describe('a document without raw HTML', () => {
     ['local reference in a title', '[x](http://a.example "url(#a)")'],
     ['description that closes a comment', '![a --> b](p.png)'],
   ])('with a %s is sanitised, and comes out as the sanitiser writes it', (_, content) => {
-    const sanitize = vi.spyOn(purifier, 'sanitize');
+    const sanitize = vi.spyOn(purifier(), 'sanitize');
     const fast = renderFile({ name: 'd.md', content }).html;
     expect(sanitize).toHaveBeenCalledTimes(1);
     expect(normalised(fast)).toBe(normalised(plainPipeline('d.md', content)));
   });
 
   it('keeps the ids of its headings, without the own-id mark', () => {
-    const sanitize = vi.spyOn(purifier, 'sanitize');
+    const sanitize = vi.spyOn(purifier(), 'sanitize');
     const { html } = renderFile({ name: 'd.md', content: '# A\n\n# A\n\nSee [A](#a).' });
     expect(sanitize).not.toHaveBeenCalled();
     expect(html).not.toContain('data-kv-own');

@@ -1,7 +1,7 @@
 // Building books in tests: the article as the book view shows it, and the plain pipeline that the
 // renderer's shortcuts are checked against.
 import { renderFile } from '../render';
-import { rewriteBookAddresses } from '../render/book-addresses';
+import { rewriteBookAddresses } from '../render/bookAddresses';
 import { markdownToHtml, type Detection } from '../render/markdown';
 import { sanitizeDocument } from '../render/sanitize';
 import { fileIdSlug } from '../render/slug';

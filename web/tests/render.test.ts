@@ -10,8 +10,10 @@ import {
   slugifyFileName,
   type BookFile,
 } from '../render/index';
-import { finishDetection } from '../render/detection-pass';
-import { hljs } from '../render/highlight';
+import { finishDetection } from '../passes/detectionPass';
+import { highlighter } from '../render/highlight';
+
+const hljs = highlighter();
 
 const render = (content: string, name = 'doc.md') => renderFile({ name, path: `/b/${name}`, content });
 const dom = (html: string) => {

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { layOutNearView, NEAR_VIEW, QUIET_MS, sectionOpening, stopWatchingSections, watchSections } from '../render/section-layout';
+import { createSectionLayout, NEAR_VIEW, QUIET_MS, sectionOpening, type SectionLayout } from '../book/sectionLayout';
 
 // A book view as the page builds it: a scrolling container, the article, one section per file.
 function bookView(sectionCount: number) {
@@ -60,8 +60,14 @@ function scroll(container: HTMLElement, top?: number) {
   container.dispatchEvent(new Event('scroll'));
 }
 
+// One book view's section layout, made afresh for each case.
+let sectionLayout: SectionLayout;
+beforeEach(() => {
+  sectionLayout = createSectionLayout();
+});
+
 afterEach(() => {
-  stopWatchingSections();
+  sectionLayout.stop();
   vi.useRealTimers();
   vi.unstubAllGlobals();
   FakeIntersectionObserver.all = [];
@@ -85,7 +91,7 @@ describe('sections laid out near the view', () => {
   it('marks the sections within a screen of the view as near; one that leaves goes once the view stands still', () => {
     const { container, sections } = bookView(4);
     layout(container, sections, [0, 600, 1200, 1800]);
-    watchSections(container, sections);
+    sectionLayout.watch(container, sections);
     const [observer] = FakeIntersectionObserver.all;
     // A screen above and below the view, measured in the book view's own scrolling box.
     expect(observer.options).toMatchObject({ root: container, rootMargin: '100% 0px' });
@@ -105,7 +111,7 @@ describe('sections laid out near the view', () => {
   it('takes down at once a section leaving while others already wait', () => {
     const { container, sections } = bookView(4);
     layout(container, sections, [-1800, -1200, -600, 0]);
-    watchSections(container, sections);
+    sectionLayout.watch(container, sections);
     const [observer] = FakeIntersectionObserver.all;
     observer.report(sections.map((s) => [s, true]));
     observer.report([[sections[0], false], [sections[1], false]]);
@@ -117,7 +123,7 @@ describe('sections laid out near the view', () => {
   it('lays out the next section, once the view stands still, if it begins within a few screens', () => {
     const { container, sections } = bookView(4);
     layout(container, sections, [-1200, 0, 1800, 3000], 1200);
-    watchSections(container, sections);
+    sectionLayout.watch(container, sections);
     const [observer] = FakeIntersectionObserver.all;
     observer.report([[sections[1], true]]);
     // Scrolling: nothing is laid out ahead however long it goes on.
@@ -137,7 +143,7 @@ describe('sections laid out near the view', () => {
   it('lays out nothing ahead when the next section begins beyond a few screens', () => {
     const { container, sections } = bookView(2);
     layout(container, sections, [-6000, 2500], 9000);
-    watchSections(container, sections);
+    sectionLayout.watch(container, sections);
     FakeIntersectionObserver.all[0].report([[sections[0], true]]);
     scroll(container);
     vi.advanceTimersByTime(1000);
@@ -148,7 +154,7 @@ describe('sections laid out near the view', () => {
     const { container, sections } = bookView(3);
     layout(container, sections, [-1800, 0, 1800], 1200);
     container.scrollTop = 2000;
-    watchSections(container, sections);
+    sectionLayout.watch(container, sections);
     FakeIntersectionObserver.all[0].report([[sections[1], true]]);
     // Nothing before the first scroll; then, going down, the section below.
     vi.advanceTimersByTime(1000);
@@ -163,7 +169,7 @@ describe('sections laid out near the view', () => {
 
   it('keeps a section made near for a jump until the observer has seen it near', () => {
     const { container, sections } = bookView(3);
-    watchSections(container, sections);
+    sectionLayout.watch(container, sections);
     const [observer] = FakeIntersectionObserver.all;
     // A jump made the last section near; the observer's report still has it away from the view.
     sections[2].classList.add(NEAR_VIEW);
@@ -173,10 +179,10 @@ describe('sections laid out near the view', () => {
 
   it('lets a section made near around a placed view go far if the view left before the first report', () => {
     const { container, sections } = bookView(3);
-    watchSections(container, sections);
+    sectionLayout.watch(container, sections);
     const [observer] = FakeIntersectionObserver.all;
     layout(container, sections, [0, 600, 2600]);
-    layOutNearView();
+    sectionLayout.layOutNearView();
     expect(near(sections)).toEqual([true, true, false]);
     // The reader went on: the first section is now more than a screen above the view, the
     // second still within one.
@@ -189,13 +195,27 @@ describe('sections laid out near the view', () => {
 
   it('stops watching the sections of a book that another replaced', () => {
     const first = bookView(2);
-    watchSections(first.container, first.sections);
+    sectionLayout.watch(first.container, first.sections);
     const second = bookView(2);
-    watchSections(second.container, second.sections);
+    sectionLayout.watch(second.container, second.sections);
     const [old, current] = FakeIntersectionObserver.all;
     old.report([[first.sections[0], true]]);
     current.report([[second.sections[0], true]]);
     expect(near(first.sections)).toEqual([false, false]);
     expect(near(second.sections)).toEqual([true, false]);
+  });
+
+  it('keeps each book view\'s watch its own', () => {
+    const first = bookView(2);
+    sectionLayout.watch(first.container, first.sections);
+    const other = createSectionLayout();
+    const second = bookView(2);
+    other.watch(second.container, second.sections);
+    const [one, two] = FakeIntersectionObserver.all;
+    one.report([[first.sections[0], true]]);
+    two.report([[second.sections[0], true]]);
+    expect(near(first.sections)).toEqual([true, false]);
+    expect(near(second.sections)).toEqual([true, false]);
+    other.stop();
   });
 });

@@ -2,7 +2,7 @@ import { mount } from '@vue/test-utils';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import AppSettings from '../components/AppSettings.vue';
 import { APP_ACTIONS, createAppActions, type AppAction } from '../components/appActions';
-import { ICON_PATHS } from '../components/icons';
+import { ICON_PATHS } from '../ui/icons';
 import { SETTINGS_KEYS, store } from '../store';
 import { installFakeApi, resetStore, type FakeApi } from './app-helpers';
 

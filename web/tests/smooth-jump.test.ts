@@ -1,9 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { JUMP_MS, smoothJump, stopSmoothJump } from '../components/smoothJump';
+import { JUMP_MS, smoothJump, stopSmoothJump } from '../book/smoothJump';
 
 // The moves the page made to keep the text in view in place (the resize observer's), in all.
 let keptInPlace = 0;
-vi.mock('../render/section-layout', () => ({ keptInPlaceBy: () => keptInPlace, nearSectionOf: () => {} }));
+const keptInPlaceBy = () => keptInPlace;
+vi.mock('../book/sectionLayout', () => ({ nearSectionOf: () => {} }));
 
 // A book view 1000 px high over a book of `height` px, and a place at `at` px down the book; the
 // view's top edge is at y = 0.
@@ -71,7 +72,7 @@ describe('a smooth jump', () => {
     ['stops at the end of the book for a place near it', 99_500, [], 99_000],
   ])('%s, at the end of its time', (_, at, events, arrived) => {
     const { state, container, place } = book(100_000, at);
-    smoothJump(container, place);
+    smoothJump(container, place, keptInPlaceBy);
     const tops: number[] = [];
     for (let time = 16; time <= JUMP_MS + 16 * 6; time += 16) {
       for (const event of events.filter((e) => e.at > time - 16 && e.at <= time)) {
@@ -93,7 +94,7 @@ describe('a smooth jump', () => {
 
   it('ends where the reader scrolled to, and on the reader\'s input', () => {
     const { state, container, place } = book(100_000, 80_000);
-    smoothJump(container, place);
+    smoothJump(container, place, keptInPlaceBy);
     frameAt(16);
     frameAt(32);
     state.top = 500; // a drag of the scroll bar
@@ -101,7 +102,7 @@ describe('a smooth jump', () => {
     frameAt(64);
     expect([state.top, frames]).toEqual([500, []]);
 
-    smoothJump(container, place);
+    smoothJump(container, place, keptInPlaceBy);
     frameAt(80);
     const reached = state.top;
     window.dispatchEvent(new WheelEvent('wheel'));

@@ -2,8 +2,8 @@
 // thread: every document gets exactly one result, a document that takes too long is given up
 // and its worker replaced, and documents no worker could start on are handed back to the page.
 import { describe, expect, it, vi } from 'vitest';
-import { answer } from '../render/render-worker';
-import { renderInWorkers, type JobResult } from '../render/worker-pool';
+import { answer } from '../render/renderWorker';
+import { renderInWorkers, type JobResult } from '../render/workerPool';
 import { CRASH, FakeWorker, HANG } from './fake-worker';
 
 async function run(contents: string[], createWorker = () => new FakeWorker()) {

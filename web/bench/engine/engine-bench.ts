@@ -37,12 +37,14 @@ function timed<T extends object>(owner: T, name: keyof T, bucket: { ms: number; 
 
 async function pipeline(files: BookFile[]): Promise<Figures> {
   const { renderFile, renderFiles, fileIdSlug } = await import('../../render');
-  const { hljs } = await import('../../render/highlight');
-  const { purifier } = await import('../../render/sanitize');
+  const hljs = (await import('../../render/highlight')).highlighter();
+  const purifier = (await import('../../render/sanitize')).purifier();
   const { Marked } = await import('marked');
-  const { fastTokenizer } = await import('../../render/marked-fast-paths');
+  const { anchorMarkedRules, fastTokenizer } = await import('../../render/markedFastPaths');
 
-  // marked with the renderer's faster rules, without the renderer's own rules.
+  // marked with the renderer's faster rules, without the renderer's own rules. The renderer
+  // anchors marked's rules before its first document; here they are anchored before that.
+  anchorMarkedRules();
   const patched = new Marked({ gfm: true, breaks: false, tokenizer: fastTokenizer });
   let start = now();
   for (const file of files) patched.parse(file.content ?? '', { async: false });
@@ -75,8 +77,8 @@ async function pipeline(files: BookFile[]): Promise<Figures> {
 
   // Language detection, which the page does after the book is shown: first its cost on this
   // thread, then the pass as the page runs it (render workers), with the longest frame meanwhile.
-  const { startDetection } = await import('../../render/detection-pass');
-  const { pendingDetectionSelector } = await import('../../render/detection-mark');
+  const { startDetection } = await import('../../passes/detectionPass');
+  const { pendingDetectionSelector } = await import('../../render/detectionMark');
   const pending = Array.from(article.querySelectorAll(pendingDetectionSelector()), (code) => code.textContent ?? '');
   start = now();
   for (const text of pending) hljs.highlightAuto(text);

@@ -1,8 +1,7 @@
 // Where find's matches meet the book view's layout: which stretches of the book's text are in
 // (or near) view, and scrolling a match into view below the top edge.
-import type { BookText } from '../render/bookText';
-import { lastIndexAtOrAbove } from './readingLine';
-import { layOutSectionOf } from '../render/section-layout';
+import type { BookText } from './bookText';
+import { lastIndexAtOrAbove } from '../book/readingLine';
 
 /** Part of one section's text: offsets [from, to). */
 export interface TextSpan {
@@ -63,10 +62,17 @@ export function openDetailsAround(node: Node): void {
 
 /** Scrolls the container (and a sideways scroller around the match) so that `range` is in
  *  view, `marginTop` px below the container's top edge, unless it is in view already. A match
- *  inside a closed `<details>` opens it first. */
-export function revealRange(container: HTMLElement, range: Range, marginTop: number, marginBottom: number): void {
+ *  inside a closed `<details>` opens it first; `layOut` has the book view lay out the part of the
+ *  book holding a node before it is measured. */
+export function revealRange(
+  container: HTMLElement,
+  range: Range,
+  marginTop: number,
+  marginBottom: number,
+  layOut: (node: Node) => void,
+): void {
   openDetailsAround(range.startContainer);
-  layOutSectionOf(range.startContainer);
+  layOut(range.startContainer);
   let rect = range.getBoundingClientRect();
   if (rect.width === 0 && rect.height === 0) {
     // Not laid out (its part of the book is not rendered yet): bring its element near first.

@@ -1,13 +1,14 @@
 // Language detection after the book is shown. Automatic detection tries every language on a
 // block and costs several times more than parsing the whole book, so the renderer writes blocks
-// without a known fence word as their escaped text (see detection-mark.ts) and this pass fills in
+// without a known fence word as their escaped text (see render/detectionMark.ts) and this pass fills in
 // the highlighted markup afterwards: the blocks on screen first, then the rest. Detection runs in
 // the render workers; the page only swaps the results in, a few blocks per frame. Where no worker
 // can run, the page detects in idle slices itself. Either way each block ends with exactly the
-// markup that detection while parsing gives. Printing finishes the pass at once.
-import { DETECTION_ATTR, pendingDetectionSelector } from './detection-mark';
-import { highlightDetected } from './highlight';
-import { runInWorkers, type PoolOptions } from './worker-pool';
+// markup that detection while parsing gives. Printing finishes the pass at once (the book view
+// listens for it, book/useDetection.ts).
+import { DETECTION_ATTR, pendingDetectionSelector } from '../render/detectionMark';
+import { highlightDetected } from '../render/highlight';
+import { runInWorkers, type PoolOptions } from '../render/workerPool';
 
 /** Longest stretch of page-thread work at a time. */
 const SLICE_MS = 8;
@@ -178,6 +179,3 @@ export function finishDetection(): void {
     fill(block, highlightDetected(block.textContent ?? ''));
   }
 }
-
-// However printing starts, it prints every block highlighted.
-if (typeof window !== 'undefined') window.addEventListener('beforeprint', finishDetection);

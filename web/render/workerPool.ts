@@ -4,8 +4,8 @@
 // thread could not be) and a fresh one takes the next document. The same workers detect the
 // languages of code blocks after a book is shown.
 import type { ParsedDocument } from './markdown';
-import { ownIdMark } from './own-ids';
-import type { TaskReply, WorkerReply, WorkerRequest, WorkerTask } from './worker-messages';
+import { ownIdMark } from './ownIds';
+import type { TaskReply, WorkerReply, WorkerRequest, WorkerTask } from './workerMessages';
 
 export const FILE_TIME_LIMIT_MS = 15_000;
 
@@ -31,7 +31,7 @@ export interface WorkerLike {
 export type WorkerFactory = () => WorkerLike;
 
 export const createRenderWorker: WorkerFactory = () =>
-  new Worker(new URL('./render-worker.ts', import.meta.url), { type: 'module' }) as WorkerLike;
+  new Worker(new URL('./renderWorker.ts', import.meta.url), { type: 'module' }) as WorkerLike;
 
 export function workerCount(): number {
   return Math.max(1, Math.min(2, globalThis.navigator?.hardwareConcurrency || 2));

@@ -7,11 +7,19 @@
 // found, the count once every section is searched. The painted matches follow the view as it
 // scrolls: only those in and near the view are painted, since the engine's cost of painting
 // highlights grows with their number.
+//
+// The pieces: when the work runs (findSchedule.ts), the article's text kept up to date
+// (watchedBookText.ts), painting (paintInView.ts); this file holds the search itself, stepping
+// and scrolling to a match. The benchmarks' timings go through shared/benchMarks.ts.
 import { onBeforeUnmount, reactive } from 'vue';
-import { BookText, keepsText } from '../render/bookText';
-import { clearMatches, paintMatches } from '../render/findHighlights';
-import { FindSearch, type FindAnchor, type MatchRef } from '../render/findSearch';
+import { findTimings } from '../shared/benchMarks';
+import type { BookText } from './bookText';
+import { clearMatches } from './findHighlights';
+import { createFindSchedule } from './findSchedule';
+import { FindSearch, type FindAnchor, type MatchRef } from './findSearch';
 import { rangeInView, revealRange, spansInView } from './findView';
+import { paintInView } from './paintInView';
+import { watchBookText, type BookTextChange } from './watchedBookText';
 
 /** The elements of the book view that find works on. */
 export interface FindTarget {
@@ -19,6 +27,8 @@ export interface FindTarget {
   container: HTMLElement;
   /** The element that holds the book's file sections. */
   article: HTMLElement;
+  /** Lays out the part of the book holding a node before it is measured. */
+  layOutAround(node: Node): void;
 }
 
 export interface FindStatus {
@@ -35,12 +45,11 @@ export interface FindStatus {
 const SLICE_MS = 10; // longest stretch of searching or reading at a time
 const MARGIN_TOP = 72; // px between the view's top edge and a match scrolled to (below the find bar, above the reading line)
 const MARGIN_BOTTOM = 40; // px kept free at the view's bottom
-const MAX_PAINTED = 1500; // matches painted at most at a time
 
 export function useFind(target: () => FindTarget | null) {
   const status = reactive<FindStatus>({ total: 0, ordinal: 0, active: false, counted: false });
-  let book: BookText | null = null;
-  let observer: MutationObserver | null = null;
+  const schedule = createFindSchedule(onFrame, work);
+  const bookText = watchBookText(onBookChanged);
   let search: FindSearch | null = null;
   let query = '';
   let queryChanged = false; // a search for `query` is to begin in the next frame
@@ -50,20 +59,13 @@ export function useFind(target: () => FindTarget | null) {
   let revealRetries = 0;
   let reading = false; // the book's text is being read ahead of a search
   let paintPending = false;
-  let frame = 0;
-  let sliceTimer: ReturnType<typeof setTimeout> | null = null;
   let scrollContainer: HTMLElement | null = null;
   // Where the current match was when finding stopped (the bar closed), so that the next or
   // previous match of the same query is found from it, as with the bar open. Dropped with the
   // book's text.
   let lastMatch: { query: string; anchor: FindAnchor } | null = null;
 
-  function schedule() {
-    if (!frame) frame = requestAnimationFrame(onFrame);
-  }
-
   function onFrame() {
-    frame = 0;
     const elements = target();
     if (!elements) return;
     const started = performance.now();
@@ -72,9 +74,9 @@ export function useFind(target: () => FindTarget | null) {
       begin(elements);
       work();
     }
-    if (search?.current && revealPending) reveal(elements.container, search.current);
+    if (search?.current && revealPending) reveal(elements, search.current);
     if (paintPending) paint(elements.container);
-    if (searching) performance.measure?.('kv-find:frame', { start: started, end: performance.now() });
+    if (searching) findTimings.frame(started);
   }
 
   /** One slice of searching, or of reading ahead; more slices follow until it is done. */
@@ -93,56 +95,23 @@ export function useFind(target: () => FindTarget | null) {
         more = true;
       }
       if (!hadMatch && search.current) paintPending = true;
-      if (paintPending) schedule();
-      // The search's own time, for the benchmark to tell it from the rest of the frame.
-      performance.measure?.('kv-find:search', { start: started, end: performance.now() });
+      if (paintPending) schedule.frame();
+      findTimings.searchSlice(started);
     } else if (reading) {
-      more = readAhead(elements.article, timeUp);
-      performance.measure?.('kv-find:read', { start: started, end: performance.now() });
+      more = bookText.readAhead(elements.article, timeUp);
+      reading = more;
+      findTimings.readSlice(started);
     }
-    if (more) continueWork();
+    if (more) schedule.slice();
   }
 
-  function continueWork() {
-    if (sliceTimer !== null) return;
-    sliceTimer = setTimeout(() => {
-      sliceTimer = null;
-      work();
-    }, 0);
-  }
-
-  /** The text of the shown article; read afresh for another article. */
-  function bookFor(article: HTMLElement): BookText {
-    if (book?.article === article) return book;
-    observer?.disconnect();
-    book = new BookText(article);
-    observer = new MutationObserver(onBookChanged);
-    observer.observe(article, { childList: true, subtree: true, characterData: true });
-    return book;
-  }
-
-  // The article was filled with another book, or a section changed (a diagram was drawn): what
-  // was read from it is dropped and the query is searched again. A code block highlighted after
-  // the book was shown keeps its text: the matches stay and are only painted again.
-  function onBookChanged(records: MutationRecord[]) {
-    if (!book) return;
-    let textChanged = false;
-    for (const record of records) {
-      if (record.target === book.article) {
-        book.reset();
-        search = null; // its matches belong to the previous content: start again from the view
-        lastMatch = null;
-        textChanged = true;
-        continue;
-      }
-      const section = book.sectionOf(record.target);
-      if (section < 0) continue;
-      if (keepsText(record)) {
-        book.forgetNodes(section);
-      } else {
-        book.invalidate(section);
-        textChanged = true;
-      }
+  // The article was filled with another book, or a section changed (a diagram was drawn): the
+  // query is searched again. A code block highlighted after the book was shown keeps its text:
+  // the matches stay and are only painted again.
+  function onBookChanged({ replaced, textChanged }: BookTextChange) {
+    if (replaced) {
+      search = null; // its matches belong to the previous content: start again from the view
+      lastMatch = null;
     }
     if (!status.active) return;
     if (textChanged) {
@@ -150,27 +119,14 @@ export function useFind(target: () => FindTarget | null) {
       revealOnBegin = false; // the reader may have scrolled away from the match meanwhile
     }
     paintPending = true;
-    schedule();
-  }
-
-  // The first search would otherwise read the book's text while the user waits for its first
-  // match: it is read while the bar is open and nothing is searched. Answers whether more is left.
-  function readAhead(article: HTMLElement, timeUp: () => boolean): boolean {
-    const text = bookFor(article);
-    for (let section = 0; section < text.count; section++) {
-      if (text.isRead(section)) continue;
-      text.text(section);
-      if (timeUp()) return true;
-    }
-    reading = false;
-    return false;
+    schedule.frame();
   }
 
   /** Reads the book's text ahead of the first search, a slice at a time. */
   function prepare() {
-    performance.clearMeasures?.('kv-find:read');
+    findTimings.readingBegins();
     reading = true;
-    continueWork();
+    schedule.slice();
   }
 
   function viewAnchor(container: HTMLElement, text: BookText): FindAnchor {
@@ -187,7 +143,7 @@ export function useFind(target: () => FindTarget | null) {
       stopSearch();
       return;
     }
-    const text = bookFor(article);
+    const text = bookText.textOf(article);
     const previous = search?.current ? search : null;
     const resumed = !previous && lastMatch?.query === query ? lastMatch.anchor : null;
     lastMatch = null;
@@ -195,9 +151,7 @@ export function useFind(target: () => FindTarget | null) {
       ? { section: previous.current!.section, offset: previous.offsetOf(previous.current!) }
       : resumed ?? viewAnchor(container, text);
     watchScroll(container);
-    // The timing entries describe the latest search only (the benchmark reads them).
-    for (const name of ['kv-find:search', 'kv-find:frame']) performance.clearMeasures?.(name);
-    performance.clearMarks?.('kv-find:counted');
+    findTimings.searchBegins();
     search = new FindSearch(text, query, anchor);
     if (resumed) search.step(() => true); // searches the resumed match's section, which holds it
     shown = !revealOnBegin || (resumed !== null && search.current !== null);
@@ -212,44 +166,31 @@ export function useFind(target: () => FindTarget | null) {
     status.total = search.total;
     status.ordinal = search.ordinal();
     status.counted = search.done;
-    if (search.done) performance.mark?.('kv-find:counted');
+    if (search.done) findTimings.counted();
   }
 
-  function reveal(container: HTMLElement, ref: MatchRef) {
+  function reveal({ container, layOutAround }: FindTarget, ref: MatchRef) {
+    const book = bookText.current();
     if (!search || !book) return;
     const range = book.range(ref.section, search.offsetOf(ref), search.length);
-    revealRange(container, range, MARGIN_TOP, MARGIN_BOTTOM);
+    revealRange(container, range, MARGIN_TOP, MARGIN_BOTTOM, layOutAround);
     // A part of the book laid out only now may have moved the match: look again next frame.
     revealPending = revealRetries-- > 0 && !rangeInView(container, range, MARGIN_TOP);
     shown = true;
     paintPending = true;
-    schedule();
+    schedule.frame();
   }
 
   function paint(container: HTMLElement) {
     paintPending = false;
-    if (!search || !book) return;
-    const current = search.current;
-    const currentOffset = current ? search.offsetOf(current) : -1;
-    const ranges: Range[] = [];
-    let currentRange: Range | null = null;
-    for (const span of spansInView(book, container, container.clientHeight / 2)) {
-      const room = MAX_PAINTED - ranges.length;
-      if (room <= 0) break;
-      for (const offset of search.matchesBetween(span.section, span.from, span.to, room)) {
-        const range = book.range(span.section, offset, search.length);
-        if (current?.section === span.section && offset === currentOffset) currentRange = range;
-        else ranges.push(range);
-      }
-    }
-    if (current && !currentRange) currentRange = book.range(current.section, currentOffset, search.length);
-    paintMatches(ranges, currentRange);
+    const book = bookText.current();
+    if (search && book) paintInView(book, search, container);
   }
 
   function onScroll() {
     if (!search) return;
     paintPending = true;
-    schedule();
+    schedule.frame();
   }
 
   function watchScroll(container: HTMLElement) {
@@ -275,7 +216,7 @@ export function useFind(target: () => FindTarget | null) {
     query = text;
     queryChanged = true;
     revealOnBegin = true;
-    schedule();
+    schedule.frame();
   }
 
   /** Makes the next (+1) or previous (-1) match current and scrolls to it. */
@@ -295,7 +236,7 @@ export function useFind(target: () => FindTarget | null) {
     publish();
     if (moved) {
       revealRetries = 1;
-      reveal(elements.container, moved);
+      reveal(elements, moved);
     }
   }
 
@@ -303,10 +244,7 @@ export function useFind(target: () => FindTarget | null) {
   function stop() {
     const current = search?.current;
     lastMatch = current ? { query, anchor: { section: current.section, offset: search!.offsetOf(current) } } : null;
-    if (frame) cancelAnimationFrame(frame);
-    frame = 0;
-    if (sliceTimer !== null) clearTimeout(sliceTimer);
-    sliceTimer = null;
+    schedule.cancel();
     queryChanged = false;
     reading = false;
     stopSearch();
@@ -316,7 +254,7 @@ export function useFind(target: () => FindTarget | null) {
 
   onBeforeUnmount(() => {
     stop();
-    observer?.disconnect();
+    bookText.disconnect();
   });
 
   return { status, find, prepare, next: () => step(1), previous: () => step(-1), stop };

@@ -3,7 +3,7 @@
 // of the book and a place in it. Everything the book view cannot follow gets its address as a
 // tooltip, so the reader sees why nothing happens.
 import { DOCUMENT_ID_PREFIX, slugify, type RenderedFile } from '../render';
-import { hasScheme, resolveBookPath, segmentText } from '../render/book-paths';
+import { hasScheme, resolveBookPath, segmentText } from '../render/bookPaths';
 
 const MARKDOWN_NAME = /^.+\.md$/i;
 const HTML_NAME = /^(.+)\.html$/i;

@@ -4,8 +4,8 @@
 // failed; one that takes too long is stopped by the page.
 import { highlightDetected } from './highlight';
 import { markdownToHtml } from './markdown';
-import { adoptOwnIdMark } from './own-ids';
-import type { WorkerReply, WorkerRequest } from './worker-messages';
+import { adoptOwnIdMark } from './ownIds';
+import type { WorkerReply, WorkerRequest } from './workerMessages';
 
 const scope = self as unknown as {
   onmessage: ((event: MessageEvent<WorkerRequest>) => void) | null;

@@ -8,7 +8,7 @@
 // or srcset attribute of an <img> or <source>, escaped; it parses nothing again and cannot add
 // markup.
 import { decodeHTMLAttribute } from 'entities/decode';
-import { resolveBookPath } from './book-paths';
+import { resolveBookPath } from './bookPaths';
 import { escapeHtml } from './slug';
 
 export const BOOK_PICTURE_BASE = 'korvane-book://book/';

@@ -1,5 +1,5 @@
 // A smooth jump in the book view. The sections it passes are laid out on the way
-// (render/section-layout.ts) and move the target further on, and a section laid out above the view
+// (sectionLayout.ts) and move the target further on, and a section laid out above the view
 // moves the view to keep the text in place. The engine's own smooth scroll heads for where its
 // target was when it began, and aiming it again starts a whole new scroll from rest: a jump that
 // had to be aimed again twice took three scrolls' time. So the jump is animated here, frame by
@@ -7,7 +7,7 @@
 // last frame of the jump's time puts the target at the view's top, wherever it has moved. Then the
 // target is held there for a few frames while the sections around it are laid out. The reader
 // takes over with the wheel, a key or the pointer, or by any scroll the jump did not make.
-import { keptInPlaceBy, nearSectionOf } from '../render/section-layout';
+import { nearSectionOf } from './sectionLayout';
 
 /** How long a jump takes: what the engine takes for a smooth scroll of a long way. */
 export const JUMP_MS = 250;
@@ -29,8 +29,9 @@ function ease(t: number): number {
   return t < 0.5 ? 2 * t * t : 1 - (2 - 2 * t) ** 2 / 2;
 }
 
-/** Scrolls `container` smoothly until `place` sits at the view's top (less its scroll margin). */
-export function smoothJump(container: HTMLElement, place: HTMLElement): void {
+/** Scrolls `container` smoothly until `place` sits at the view's top (less its scroll margin).
+ *  `keptInPlaceBy` is the book view's section layout's total of its own moves of the view. */
+export function smoothJump(container: HTMLElement, place: HTMLElement, keptInPlaceBy: () => number): void {
   stopSmoothJump();
   // The scroll offset that puts the place at the view's top, as far as the book scrolls.
   const goal = () => {

@@ -1,5 +1,5 @@
 // Key names shown in the page. The accelerators are the native menu's: ⌘ on a Mac, Ctrl elsewhere.
-import { currentPlatform } from '../shared/platform';
+import { currentPlatform } from './platform';
 
 function isMac(): boolean {
   return currentPlatform() === 'darwin';

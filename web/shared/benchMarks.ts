@@ -1,0 +1,42 @@
+// The one seam between the page and its benchmarks. The page says here when a stretch of its own
+// work begins and ends; this file alone writes those stretches as User Timing entries, under the
+// names the benchmarks read (e2e/bench/find-bench.mjs). Each entry costs one call of the engine's
+// timing API, and nothing is recorded where the API is missing.
+
+const FIND_FRAME = 'kv-find:frame';
+const FIND_SEARCH = 'kv-find:search';
+const FIND_READ = 'kv-find:read';
+const FIND_COUNTED = 'kv-find:counted';
+
+function measure(name: string, start: number): void {
+  performance.measure?.(name, { start, end: performance.now() });
+}
+
+/** Find in the book's stretches of work. `start` is the stretch's `performance.now()`. */
+export const findTimings = {
+  /** A new search begins: the entries describe the latest search only. */
+  searchBegins(): void {
+    for (const name of [FIND_SEARCH, FIND_FRAME]) performance.clearMeasures?.(name);
+    performance.clearMarks?.(FIND_COUNTED);
+  },
+  /** The book's text begins to be read ahead of the first search. */
+  readingBegins(): void {
+    performance.clearMeasures?.(FIND_READ);
+  },
+  /** A frame's work for a changed query or a match being scrolled to. */
+  frame(start: number): void {
+    measure(FIND_FRAME, start);
+  },
+  /** A slice of searching: the search's own time, apart from the rest of the frame. */
+  searchSlice(start: number): void {
+    measure(FIND_SEARCH, start);
+  },
+  /** A slice of reading the book's text ahead. */
+  readSlice(start: number): void {
+    measure(FIND_READ, start);
+  },
+  /** The search has counted the whole book. */
+  counted(): void {
+    performance.mark?.(FIND_COUNTED);
+  },
+};
