@@ -13,7 +13,8 @@
 //   detection pass        after the book is shown: until every code block without a fence word
 //                         is highlighted, and the longest frame meanwhile; the floor: the longest
 //                         frame of the floor's still page over as long.
-//   scrolling, jumps      after the 10 MiB book is shown: the longest frame while the book scrolls
+//   scrolling, jumps      after the first book is shown (the 10 MiB one, unless KORVANE_BENCH_BOOKS
+//                         leaves it out): the longest frame while the book scrolls
 //                         down in screen-sized steps, and while it is read across a file's start
 //                         150 px a frame after a pause; the floor: the finished article with every
 //                         section laid out, scrolled the same way. A jump to the last heading, a
@@ -36,6 +37,8 @@ import { BOOKS } from './books.mjs';
 import { engineFigures, printEngineFigures } from './engine-bench.mjs';
 
 const RUNS = Number(process.argv[2] ?? 3);
+// The book scrolled, jumped in and switched in theme: the first of the books run.
+const INTERACTIVE = BOOKS[0];
 
 // ---- processes and memory -------------------------------------------------------------------
 
@@ -249,7 +252,8 @@ try {
   const rows = [firstPaintRow];
   const firstPaints = [];
   let bench;
-  // The floor page scrolled as the program's 10 MiB book is (once: every frame of it is slow).
+  // The floor page scrolled as the program's INTERACTIVE book is (once: with the 10 MiB book every
+  // frame of it is slow).
   let floorScroll = null;
   for (const book of BOOKS) {
     const files = book.make();
@@ -260,7 +264,7 @@ try {
     const deferredFloor = [];
     let article = null;
     for (let i = 0; i < RUNS; i++) {
-      const keep = book.key === 'benchmark' && i === 0;
+      const keep = book === INTERACTIVE && i === 0;
       const r = await runProgram(display, folder, count, { keep });
       if (r.run) {
         if (r.load !== null) {
@@ -275,7 +279,7 @@ try {
       }
       program.push(r);
       if (article !== null) {
-        const scroll = book.key === 'benchmark' && floorScroll === null;
+        const scroll = book === INTERACTIVE && floorScroll === null;
         floor.push(await runFloor(display, everySectionLaidOut(article), count, r.detection?.ms ?? 0, { scroll }));
         if (scroll) floorScroll = floor.at(-1).scrolled;
         // The article as the program showed it at its top: the sections within a screen of the
@@ -326,7 +330,7 @@ try {
   }
   if (bench) {
     const ratio = (k, f) => (Number.isFinite(k / f) ? `${(k / f).toFixed(2)}x` : '');
-    rows.push([`longest frame scrolling the 10 MiB book (${bench.steps} steps)`, ms(bench.longest),
+    rows.push([`longest frame scrolling the book ${INTERACTIVE.key} (${bench.steps} steps)`, ms(bench.longest),
       ms(floorScroll?.longest), ratio(bench.longest, floorScroll?.longest)]);
     const { reading } = bench;
     const floorReading = floorScroll?.reading;
