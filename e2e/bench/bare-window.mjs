@@ -1,20 +1,26 @@
 // The bare WebKitGTK window of static_floor.cpp, built once with pkg-config, and the environment
 // it runs in under the benchmark's display.
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, statSync } from 'node:fs';
+import { createHash } from 'node:crypto';
+import { existsSync, mkdirSync, readFileSync, renameSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
 
 export function buildBareWindow() {
-  const out = join('/tmp', 'korvane-bench', 'static_floor');
   const source = join(HERE, 'static_floor.cpp');
-  if (!existsSync(out) || statSync(out).mtimeMs < statSync(source).mtimeMs) {
+  // Named by its source, so worktrees with different sources never run each other's window.
+  const hash = createHash('sha256').update(readFileSync(source)).digest('hex').slice(0, 12);
+  const out = join('/tmp', 'korvane-bench', `static_floor-${hash}`);
+  if (!existsSync(out)) {
     mkdirSync(dirname(out), { recursive: true });
     const flags = execFileSync('pkg-config', ['--cflags', '--libs', 'gtk+-3.0', 'webkit2gtk-4.1'], { encoding: 'utf8' })
       .trim().split(/\s+/);
-    execFileSync('c++', ['-O2', '-std=c++20', source, ...flags, '-o', out], { stdio: 'inherit' });
+    // Built beside it and moved in place, so a build cut short never leaves a broken window.
+    const building = `${out}.${process.pid}`;
+    execFileSync('c++', ['-O2', '-std=c++20', source, ...flags, '-o', building], { stdio: 'inherit' });
+    renameSync(building, out);
   }
   return out;
 }

@@ -2,7 +2,8 @@
 //
 //   start → first paint   process start (recorded by the launch wrapper) to the page's first
 //                         contentful paint; the floor: a bare web view (e2e/bench/static_floor.cpp)
-//                         showing the HTML shell's first screen as a static page.
+//                         showing the HTML shell's first screen as a static page. Both are started
+//                         by WebKitWebDriver through the same wrapper and read through it.
 //   book shown            per book (books.mjs): md_read_folder asked (the open-folder action, the
 //                         folder picked at once) to the book on screen (every section present and
 //                         two animation frames later); the floor: in a fresh window of the program,
@@ -10,32 +11,39 @@
 //                         empty book view and painted, every section laid out. Program and floor
 //                         runs alternate. A second floor inserts it as the program does, each
 //                         section laid out only near the view: the engine's floor for that.
+//   longest frame         the longest time between two frames of the page, watched on the page from
+//                         before the folder is chosen until the book is shown; the floor: from
+//                         before its article is inserted until it is shown.
 //   detection pass        after the book is shown: until every code block without a fence word
 //                         is highlighted, and the longest frame meanwhile; the floor: the longest
 //                         frame of the floor's still page over as long.
-//   scrolling, jumps      after the 10 MiB book is shown: the longest frame while the book scrolls
+//   scrolling, jumps      after the first book is shown (the 10 MiB one, unless KORVANE_BENCH_BOOKS
+//                         leaves it out): the longest frame while the book scrolls
 //                         down in screen-sized steps, and while it is read across a file's start
 //                         150 px a frame after a pause; the floor: the finished article with every
-//                         section laid out, scrolled the same way. A jump to the last heading, a
-//                         theme switch.
+//                         section laid out, scrolled the same way. The program's own jump (a click
+//                         through WebDriver on the last heading's sidebar entry, to the heading at
+//                         rest and painted, the page's 250 ms smooth jump included) and its theme
+//                         switch (the settings popover's dark-mode item clicked, to the new theme
+//                         painted).
 //   resident memory       VmRSS of the host process and its web process after the load.
 //   engine stages         engine-bench.mjs: the renderer's stages in the same engine.
 //
 // Usage: KORVANE_BIN=<build>/korvane node e2e/bench/startup-bench.mjs [runs]
-import { readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startDisplay } from '../lib/display.mjs';
 import { makeProfile } from '../lib/profile.mjs';
-import { close, framesUntil, launched, LOAD_LIMIT_MS, whenShown } from './window-runs.mjs';
+import { close, framesUntil, launched, LOAD_LIMIT_MS, watchFrames, whenShown } from './window-runs.mjs';
 import { makeFolder } from '../lib/fixtures.mjs';
-import { startProcess, stopProcess } from '../lib/processes.mjs';
-import { SCROLL_TO_ELEMENT } from '../lib/korvane.mjs';
-import { waitFor } from '../lib/poll.mjs';
-import { bareWindowEnv, buildBareWindow } from './bare-window.mjs';
+import { launchKorvane, SCROLL_TO_ELEMENT } from '../lib/korvane.mjs';
+import { buildBareWindow } from './bare-window.mjs';
 import { BOOKS } from './books.mjs';
 import { engineFigures, printEngineFigures } from './engine-bench.mjs';
 
 const RUNS = Number(process.argv[2] ?? 3);
+// The book scrolled, jumped in and switched in theme: the first of the books run.
+const INTERACTIVE = BOOKS[0];
 
 // ---- processes and memory -------------------------------------------------------------------
 
@@ -78,15 +86,19 @@ function memory(hostPid) {
 
 // ---- the floors ---------------------------------------------------------------------------------
 
-async function runShellFloor(binary, page, display, profile) {
-  const started = Date.now();
-  const child = startProcess(binary, [page], { env: bareWindowEnv(display, profile) });
+/** The first-paint floor: the shell page in the bare window, started by WebDriver and read
+ *  through it as the program is (launched): the start recorded by the launch wrapper, the first
+ *  contentful paint read in the page. */
+async function runShellFloor(binary, page, display) {
+  const profile = makeProfile();
+  const app = await launchKorvane(display, profile, { bin: binary, args: ['--automation', page] });
   try {
-    const line = await waitFor(() => /^painted (.*)$/m.exec(child.output)?.[1], { timeout: 120000, what: 'the floor page' });
-    const t = JSON.parse(line);
-    return { started, ...t, memory: memory(child.pid) };
+    await app.waitPage();
+    const paint = await app.waitScript(`const p = performance.getEntriesByName('first-contentful-paint')[0];
+      return p ? performance.timeOrigin + p.startTime : null`, 'the floor page painted', { timeout: 120000 });
+    return paint - app.startedAt();
   } finally {
-    await stopProcess(child);
+    await close({ app, profile });
   }
 }
 
@@ -100,14 +112,17 @@ async function runProgram(display, folder, count, { keep = false } = {}) {
   try {
     const paint = await app.script(`const p = performance.getEntriesByName('first-contentful-paint')[0];
       return p ? performance.timeOrigin + p.startTime : null`);
-    const load = await app.driver.executeAsyncScript(`const [count, done] = arguments;
+    // The page's frames are watched from before the folder is chosen until the book is shown.
+    const shown = await app.driver.executeAsyncScript(`const [count, done] = arguments;
       const t0 = performance.now();
+      const frames = (${watchFrames})(t0);
       window.__korvaneHostEvent('menu:open-folder', null);
-      (${whenShown})(count, t0, done);`, count).catch(() => null); // not shown within the limit
+      (${whenShown})(count, t0, (ms) => done({ ms, longest: frames.stop() }));`, count).catch(() => null); // not shown within the limit
+    const load = shown?.ms ?? null;
     const detection = load === null ? null : await detectionPass(app);
     // No paint entry yet (a busy start): the run gives no first-paint figure.
     const firstPaint = paint === null ? NaN : paint - app.startedAt();
-    const result = { firstPaint, load, detection, memory: memory(app.pid) };
+    const result = { firstPaint, load, loadLongest: shown?.longest ?? NaN, detection, memory: memory(app.pid) };
     if (keep) return { ...result, run };
     await close(run);
     return result;
@@ -132,11 +147,13 @@ async function detectionPass(app) {
 async function runFloor(display, articleHtml, count, watchMs = 0, { scroll = false } = {}) {
   const run = await launched(display);
   try {
-    const load = await run.app.driver.executeAsyncScript(`const [html, count, done] = arguments;
+    const shown = await run.app.driver.executeAsyncScript(`const [html, count, done] = arguments;
       const article = document.querySelector('.kv-book-inner');
       const t0 = performance.now();
+      const frames = (${watchFrames})(t0);
       article.innerHTML = html;
-      (${whenShown})(count, t0, done);`, articleHtml, count);
+      (${whenShown})(count, t0, (ms) => done({ ms, longest: frames.stop() }));`, articleHtml, count);
+    const load = shown.ms;
     const longest = watchMs > 0
       ? await run.app.driver.executeAsyncScript(`const [ms, done] = arguments;
         (${framesUntil})((elapsed) => elapsed >= ms, (frames) => done(frames.longest));`, watchMs)
@@ -146,7 +163,7 @@ async function runFloor(display, articleHtml, count, watchMs = 0, { scroll = fal
         const done = arguments[0];
         scrolling(document.querySelector('.kv-book')).then(done);`)
       : null;
-    return { load, longest, scrolled };
+    return { load, loadLongest: shown.longest, longest, scrolled };
   } finally {
     await close(run);
   }
@@ -199,26 +216,72 @@ const SCROLLING = `${SCROLL_TO_ELEMENT}
 
 /** Scrolling, a jump and a theme switch in the shown book, measured in frames of the page. */
 async function interaction(app) {
-  return app.driver.executeAsyncScript(`${SCROLLING}
+  const scrolled = await app.driver.executeAsyncScript(`${SCROLLING}
     const done = arguments[0];
+    scrolling(document.querySelector('.kv-book')).then(done);`);
+  return { ...scrolled, jump: await sidebarJump(app), theme: await themeSwitch(app) };
+}
+
+/** Times a click that WebDriver makes on `element`, as the page sees it: from the click's event
+ *  (before the program's own handler runs) to the frame after the first frame at which the check
+ *  made by `settledFactory` (page source of a function returning a check, run once a frame) holds,
+ *  so that frame has been painted. */
+async function timedClick(app, element, settledFactory, args = []) {
+  await app.script(`const args = arguments;
+    window.__kvClickTimed = new Promise((resolve) => {
+      document.addEventListener('click', () => {
+        const t0 = performance.now();
+        const settled = (${settledFactory})(...args);
+        const tick = () => (settled() ? requestAnimationFrame(() => resolve(performance.now() - t0)) : requestAnimationFrame(tick));
+        requestAnimationFrame(tick);
+      }, { capture: true, once: true });
+    });`, ...args);
+  await element.click();
+  return app.driver.executeAsyncScript('window.__kvClickTimed.then(arguments[0])');
+}
+
+/** The program's own jump: the book at its top, a click on the sidebar entry of the book's last
+ *  listed heading (its file unfolded first), until the heading has come to rest where the jump
+ *  puts it (at the view's top, or the book's end) and that is painted. */
+async function sidebarJump(app) {
+  await app.script(`document.querySelector('.kv-book').scrollTop = 0;
+    const caret = document.querySelector('.kv-nav-file:last-child .kv-nav-caret.collapsed');
+    if (caret) caret.click();`);
+  await app.waitScript("return !!document.querySelector('.kv-nav-file:last-child .kv-nav-h')", 'the last file\'s headings listed');
+  const id = await app.script("return [...document.querySelectorAll('.kv-nav-file:last-child .kv-nav-h')].at(-1).dataset.navId");
+  // A reader's pause: the sections near the top are laid out again before the click.
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const entry = await app.driver.findElement({ css: `.kv-nav-h[data-nav-id=${JSON.stringify(id)}] button` });
+  return timedClick(app, entry, `(id) => {
     const book = document.querySelector('.kv-book');
-    (async () => {
-      const scrolled = await scrolling(book);
-      const headings = document.querySelectorAll('.kv-book .kv-heading');
-      book.scrollTop = 0;
-      await frame();
-      let t0 = performance.now();
-      await scrollToElement(headings[headings.length - 1]);
-      await frame(); await frame();
-      const jump = performance.now() - t0;
-      const root = document.documentElement;
-      t0 = performance.now();
-      root.classList.toggle('kv-dark'); root.classList.toggle('kv-light');
-      await frame(); await frame();
-      const theme = performance.now() - t0;
-      root.classList.toggle('kv-dark'); root.classList.toggle('kv-light');
-      done({ ...scrolled, jump, theme });
-    })();`);
+    const heading = document.getElementById(id);
+    let still = 0;
+    let last = NaN;
+    return () => {
+      const margin = parseFloat(getComputedStyle(heading).scrollMarginTop) || 0;
+      const top = heading.getBoundingClientRect().top - book.getBoundingClientRect().top - book.clientTop - margin;
+      const rests = Math.abs(top) <= 1 || book.scrollTop >= book.scrollHeight - book.clientHeight - 1;
+      still = rests && book.scrollTop === last ? still + 1 : 0;
+      last = book.scrollTop;
+      return still >= 2;
+    };
+  }`, [id]);
+}
+
+/** The program's own theme switch: the dark-mode item of the settings popover clicked, until the
+ *  page's theme class has changed and that is painted. */
+async function themeSwitch(app) {
+  const popover = "return !!document.querySelector('.kv-header-right .kv-dd-menu')";
+  if (!(await app.script(popover))) await app.driver.findElement({ css: '.kv-header-right .kv-dd-trigger' }).click();
+  await app.waitScript(popover, 'the settings popover');
+  const item = await app.driver.findElement({
+    xpath: "//*[contains(@class, 'kv-dd-menu')]//button[contains(@class, 'kv-menu-row')][contains(., 'ダークモード') or contains(., 'ライトモード')]",
+  });
+  return timedClick(app, item, `() => {
+    const root = document.documentElement;
+    const dark = root.classList.contains('kv-dark');
+    return () => root.classList.contains('kv-dark') !== dark;
+  }`);
 }
 
 /** The article as the program shows it once every code block is highlighted, for the floor. */
@@ -249,7 +312,8 @@ try {
   const rows = [firstPaintRow];
   const firstPaints = [];
   let bench;
-  // The floor page scrolled as the program's 10 MiB book is (once: every frame of it is slow).
+  // The floor page scrolled as the program's INTERACTIVE book is (once: with the 10 MiB book every
+  // frame of it is slow).
   let floorScroll = null;
   for (const book of BOOKS) {
     const files = book.make();
@@ -260,7 +324,7 @@ try {
     const deferredFloor = [];
     let article = null;
     for (let i = 0; i < RUNS; i++) {
-      const keep = book.key === 'benchmark' && i === 0;
+      const keep = book === INTERACTIVE && i === 0;
       const r = await runProgram(display, folder, count, { keep });
       if (r.run) {
         if (r.load !== null) {
@@ -275,7 +339,7 @@ try {
       }
       program.push(r);
       if (article !== null) {
-        const scroll = book.key === 'benchmark' && floorScroll === null;
+        const scroll = book === INTERACTIVE && floorScroll === null;
         floor.push(await runFloor(display, everySectionLaidOut(article), count, r.detection?.ms ?? 0, { scroll }));
         if (scroll) floorScroll = floor.at(-1).scrolled;
         // The article as the program showed it at its top: the sections within a screen of the
@@ -287,12 +351,16 @@ try {
     const f = median(floor.map((x) => x.load));
     rows.push([`book shown: ${book.name}`, loadFigure(program.map((r) => r.load)), ms(f),
       Number.isFinite(p / f) ? `${(p / f).toFixed(2)}x` : '']);
+    const pl = median(program.map((r) => r.loadLongest).filter(Number.isFinite));
+    const fl = median(floor.map((x) => x.loadLongest));
+    rows.push(['  longest frame, folder chosen → book shown (floor: inserted → shown)', ms(pl), ms(fl),
+      Number.isFinite(pl / fl) ? `${(pl / fl).toFixed(2)}x` : '']);
     const d = median(deferredFloor.map((x) => x.load));
     rows.push(['  floor with sections laid out only near the view', '', ms(d), Number.isFinite(p / d) ? `${(p / d).toFixed(2)}x` : '']);
     const passes = program.map((r) => r.detection).filter(Boolean);
     if (passes.length > 0) {
       rows.push([`  then all ${passes[0].blocks} unlabelled code blocks highlighted after`, ms(median(passes.map((d) => d.ms))), '', '']);
-      rows.push(['  longest frame meanwhile (floor: its still page as long)', ms(median(passes.map((d) => d.longest))),
+      rows.push(['  longest frame during that pass (floor: its still page as long)', ms(median(passes.map((d) => d.longest))),
         ms(median(floor.map((x) => x.longest).filter(Number.isFinite))), '']);
     }
     if (book.key === 'benchmark') {
@@ -317,16 +385,15 @@ try {
     await close(run);
     const binary = buildBareWindow();
     const shell = [];
-    for (let i = 0; i < RUNS; i++) {
-      const t = await runShellFloor(binary, shellPage, display, work);
-      shell.push((t.fcp ?? t.painted) - t.started);
-    }
+    for (let i = 0; i < RUNS; i++) shell.push(await runShellFloor(binary, shellPage, display));
     firstPaintRow[1] = ms(median(firstPaints.filter(Number.isFinite)));
     firstPaintRow[2] = ms(median(shell));
+    const paintRatio = median(firstPaints.filter(Number.isFinite)) / median(shell);
+    firstPaintRow[3] = Number.isFinite(paintRatio) ? `${paintRatio.toFixed(2)}x` : '';
   }
   if (bench) {
     const ratio = (k, f) => (Number.isFinite(k / f) ? `${(k / f).toFixed(2)}x` : '');
-    rows.push([`longest frame scrolling the 10 MiB book (${bench.steps} steps)`, ms(bench.longest),
+    rows.push([`longest frame scrolling the book ${INTERACTIVE.key} (${bench.steps} steps)`, ms(bench.longest),
       ms(floorScroll?.longest), ratio(bench.longest, floorScroll?.longest)]);
     const { reading } = bench;
     const floorReading = floorScroll?.reading;
@@ -334,13 +401,14 @@ try {
       ms(floorReading?.longest), ratio(reading.longest, floorReading?.longest)]);
     rows.push([`  frames over 50 ms of ${reading.frames}`, String(reading.over50),
       floorReading ? String(floorReading.over50) : '', '']);
-    rows.push(['jump to its last heading, painted', ms(bench.jump), '', '']);
-    rows.push(['theme switch, painted', ms(bench.theme), '', '']);
+    rows.push(['jump to its last heading: sidebar click to resting there, painted', ms(bench.jump), '', '']);
+    rows.push(['theme switch: popover item click to the new theme painted', ms(bench.theme), '', '']);
   }
   const width = Math.max(...rows.map((r) => r[0].length));
   console.log(`\n${'figure'.padEnd(width)}  ${'Korvane'.padStart(10)}  ${'floor'.padStart(10)}  ratio`);
   for (const [name, k, f, ratio] of rows) console.log(`${name.padEnd(width)}  ${k.padStart(10)}  ${f.padStart(10)}  ${ratio}`);
-  console.log('floors: first paint = a bare WebKitGTK window showing the shell as a static page; book shown = the ' +
+  console.log('floors: first paint = a bare WebKitGTK window showing the shell as a static page, started and read ' +
+    'through WebDriver as the program is; book shown = the ' +
     'finished article inserted into a fresh program window and painted; scrolling = that page, every section laid ' +
     'out, scrolled the same way');
 

@@ -1,7 +1,10 @@
 // The floor for Korvane's start-up figure: a bare GTK window of the same size with one WebKitGTK
 // web view (web process sandbox on, as in the program) that shows a given HTML file as a static
 // page — no bridge, no scripts of its own, no Markdown work. Given an http:// address instead of
-// a file, it loads that page (the engine benchmark's page runs in it).
+// a file, it loads that page (the engine benchmark's page runs in it). With --automation first,
+// it lets WebDriver drive its view as the program does under the tests (the view controlled by
+// automation, the driver's session answered with it), so a figure taken under WebDriver has its
+// floor taken the same way.
 //
 // Prints one line "painted {json}" once the page has loaded and two animation frames have
 // passed (the content is on screen), with epoch times in ms: timeOrigin, fcp (first contentful
@@ -47,21 +50,38 @@ void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
                                                    on_measured, nullptr);
 }
 
+// WebDriver's session asks for a view; it gets the one view, as in the program.
+WebKitWebView* hand_out_view(WebKitAutomationSession*, gpointer view) {
+    return WEBKIT_WEB_VIEW(view);
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
+    // WebKitWebDriver matches the session's browser name against the program's.
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, "Korvane");
+    webkit_application_info_set_version(info, 1, 0, 0);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(hand_out_view), view);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s page.html|http://address\n", argv[0]);
+    const bool automation = argc == 3 && g_str_equal(argv[1], "--automation");
+    if (argc != (automation ? 3 : 2)) {
+        std::fprintf(stderr, "usage: %s [--automation] page.html|http://address\n", argv[0]);
         return 2;
     }
+    const char* target = argv[argc - 1];
     gtk_init(&argc, &argv);
-    const bool address = g_str_has_prefix(argv[1], "http://");
+    const bool address = g_str_has_prefix(target, "http://");
     GBytes* page = nullptr;
     if (!address) {
         gchar* contents = nullptr;
         gsize length = 0;
         GError* error = nullptr;
-        if (!g_file_get_contents(argv[1], &contents, &length, &error)) {
+        if (!g_file_get_contents(target, &contents, &length, &error)) {
             std::fprintf(stderr, "%s\n", error->message);
             return 1;
         }
@@ -70,7 +90,12 @@ int main(int argc, char** argv) {
 
     WebKitWebContext* context = webkit_web_context_new();
     webkit_web_context_set_sandbox_enabled(context, TRUE);
-    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+    GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                              "is-controlled-by-automation", automation, nullptr));
+    if (automation) {
+        webkit_web_context_set_automation_allowed(context, TRUE);
+        g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), view);
+    }
     GdkRGBA dark = {33 / 255.0, 33 / 255.0, 33 / 255.0, 1.0};
     webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &dark);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
@@ -82,7 +107,7 @@ int main(int argc, char** argv) {
     gtk_widget_show_all(window);
 
     if (address) {
-        webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
+        webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), target);
     } else {
         webkit_web_view_load_bytes(WEBKIT_WEB_VIEW(view), page, "text/html", "UTF-8", "about:blank");
         g_bytes_unref(page);

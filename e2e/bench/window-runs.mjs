@@ -33,6 +33,26 @@ export function whenShown(count, t0, done) {
   check();
 }
 
+/** Runs in the page: watches the page's frames from `t0` until `stop()`, which answers the
+ *  longest time between two frames (from `t0` to the first frame counted). */
+export function watchFrames(t0) {
+  let last = t0;
+  let longest = 0;
+  let watching = true;
+  const tick = (t) => {
+    longest = Math.max(longest, t - last);
+    last = t;
+    if (watching) requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  return {
+    stop() {
+      watching = false;
+      return Math.max(longest, performance.now() - last);
+    },
+  };
+}
+
 /** Runs in the page: once `finished(elapsed)` holds at a frame, `done` gets { ms, longest }: the
  *  time from now and the longest gap between the page's frames meanwhile. */
 export function framesUntil(finished, done) {

@@ -1,9 +1,11 @@
 // The renderer's stages timed in the web view's own engine: this page runs in a bare WebKitGTK
 // window (e2e/bench/engine-bench.mjs serves it, the book and the program's stylesheet). With
 // "?stage=marked" it times marked alone, untouched (the renderer, once loaded, changes marked's
-// rules for the whole page, so it must not be loaded then). Otherwise it times the renderer on the
-// page's thread with each stage measured, the renderer as the page runs it (render workers),
-// inserting, laying out and painting the result, and the language detection that follows. Figures are posted back to the server.
+// rules for the whole page, so it must not be loaded then); with "?stage=renderFiles" the renderer
+// as the page runs it (render workers). Both are timed cold, on a fresh page's first pass, as the
+// reader's first book of a session meets them. Otherwise it times the renderer on the page's
+// thread with each stage measured, inserting, laying out and painting the result, and the language
+// detection that follows. Figures are posted back to the server.
 import type { BookFile } from '../../render/types';
 
 interface Figures {
@@ -19,6 +21,13 @@ async function markedAlone(files: BookFile[]): Promise<Figures> {
   const start = now();
   for (const file of files) marked.parse(file.content ?? '', { async: false });
   return { markedAloneMs: now() - start };
+}
+
+async function renderFilesAlone(files: BookFile[]): Promise<Figures> {
+  const { renderFiles } = await import('../../render');
+  const start = now();
+  await renderFiles(files);
+  return { renderFilesMs: now() - start };
 }
 
 function timed<T extends object>(owner: T, name: keyof T, bucket: { ms: number; calls: number }): () => void {
@@ -60,10 +69,9 @@ async function pipeline(files: BookFile[]): Promise<Figures> {
   const inThreadMs = now() - start;
   undo.forEach((restore) => restore());
 
-  // As the page renders a book: large files in workers, the others here.
-  start = now();
+  // The book as the page renders it, for the stages below (its time is taken cold, in a page of
+  // its own: here the pass above has warmed the renderer).
   const rendered = await renderFiles(files);
-  const workersMs = now() - start;
 
   // Inserting the finished book, styling and laying out all of it and painting it.
   const article = document.querySelector('.kv-book-inner')!;
@@ -108,7 +116,6 @@ async function pipeline(files: BookFile[]): Promise<Figures> {
     sanitiseMs: sanitised.ms,
     sanitisedFiles: sanitised.calls,
     markedAndRulesMs: inThreadMs - named.ms - detected.ms - sanitised.ms,
-    workersMs,
     insertMs,
     plainSpans,
     deferredBlocks: pending.length,
@@ -126,7 +133,7 @@ async function main() {
   let figures: Figures;
   try {
     const files = (await (await fetch('/book.json')).json()) as BookFile[];
-    figures = stage === 'marked' ? await markedAlone(files) : await pipeline(files);
+    figures = stage === 'marked' ? await markedAlone(files) : stage === 'renderFiles' ? await renderFilesAlone(files) : await pipeline(files);
   } catch (error) {
     figures = { error: String(error) };
   }
