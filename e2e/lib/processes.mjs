@@ -79,7 +79,9 @@ export function run(command, args, options = {}) {
     child.stdout.on('data', (c) => { stdout += c; });
     child.stderr.on('data', (c) => { stderr += c; });
     child.on('error', reject);
-    child.on('exit', (code) => {
+    // 'close', not 'exit': the process can exit before its output has all been read, and a read
+    // on 'exit' then answers an empty or cut output.
+    child.on('close', (code) => {
       if (code === 0) resolve(stdout);
       else reject(new Error(`${command} ${args.join(' ')} exited with ${code}: ${stderr.trim()}`));
     });
