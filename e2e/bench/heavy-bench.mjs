@@ -16,7 +16,7 @@
 // Usage: KORVANE_BIN=<build>/korvane node e2e/bench/heavy-bench.mjs [case-name ...]
 import { startDisplay } from '../lib/display.mjs';
 import { makeProfile } from '../lib/profile.mjs';
-import { close, framesUntil, launched, whenShown } from './window-runs.mjs';
+import { close, framesUntil, launched, watchFrames, whenShown } from './window-runs.mjs';
 import { makeFolder, STALLING_DOCUMENTS } from '../lib/fixtures.mjs';
 
 const MIB = 1024 * 1024;
@@ -45,17 +45,9 @@ async function runProgram(display, folder) {
     // The longest gap between frames while loading tells whether the page stayed responsive.
     const load = await run.app.driver.executeAsyncScript(`const done = arguments[0];
       const t0 = performance.now();
-      let last = t0;
-      let longest = 0;
-      let loading = true;
-      const tick = (t) => {
-        longest = Math.max(longest, t - last);
-        last = t;
-        if (loading) requestAnimationFrame(tick);
-      };
-      requestAnimationFrame(tick);
+      const frames = (${watchFrames})(t0);
       window.__korvaneHostEvent('menu:open-folder', null);
-      (${whenShown})(1, t0, (shown) => { loading = false; done({ shown, longest }); });`)
+      (${whenShown})(1, t0, (shown) => done({ shown, longest: frames.stop() }));`)
       .catch((err) => { console.error(`  ${err.message.split("\n")[0]}`); return null; });
     if (load === null) return { shown: null };
     const { shown, longest } = load;
