@@ -23,6 +23,7 @@ export {
   showStartNotice,
   printBook,
   setActiveId,
+  hurryFile,
   MANUAL_LABEL,
 } from './book';
 export { openExternal, quitApp, onMenu } from './app';
