@@ -5,6 +5,7 @@ import { describe, it, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { STALLING_DOCUMENTS } from './lib/fixtures.mjs';
 import { useDisplay, useKorvane } from './lib/session.mjs';
+import { wholeBookShown } from './lib/korvane.mjs';
 
 const screen = useDisplay();
 
@@ -24,7 +25,7 @@ describe('a book of short documents that are slow to parse', () => {
   });
 
   it('shows every file, the slow ones rendered or as text with a notice', async () => {
-    await book.app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 5", 'the book',
+    await book.app.waitScript(wholeBookShown(5), 'the book',
       { timeout: 120000 });
     const { shown, notices } = await book.app.script(`return {
       shown: [...document.querySelectorAll('.kv-book section.kv-file')].map((s) => ({
@@ -70,7 +71,7 @@ describe('short documents shaped to stall the parser', () => {
         return post.call(this, message, ...rest);
       };
       window.__korvaneHostEvent('menu:open-folder', null);`);
-    await session.app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 5", 'the book',
+    await session.app.waitScript(wholeBookShown(5), 'the book',
       { timeout: 120000 });
     const { tasks, shown } = await session.app.script(`return {
       tasks: window.__renderTasks,

@@ -62,9 +62,11 @@ function arrivalFile(files: readonly BookFile[], placement: Placement): number {
 const FIRST_SCREEN_CHARS = 8_000;
 const FIRST_SCREEN_FILES = 4;
 
-/** The files the view needs before the book can replace the shown one. */
-function firstScreen(files: readonly BookFile[], from: number): number[] {
-  const first: number[] = [];
+/** The files the view needs before the book can replace the shown one; for a kept place also the
+ *  file before (the place at the view's top may lie in it while the current heading, a little
+ *  lower, is in the next). */
+function firstScreen(files: readonly BookFile[], from: number, withPrevious = false): number[] {
+  const first: number[] = withPrevious && from > 0 ? [from - 1] : [];
   let chars = 0;
   for (let i = from; i < files.length && first.length < FIRST_SCREEN_FILES && chars < FIRST_SCREEN_CHARS; i++) {
     first.push(i);
@@ -93,15 +95,11 @@ export async function loadBook(
   const { files, warnings } = checked;
   const book = store.book;
   newestRender?.stop();
-  book.source = source ?? folderSource(checked);
-  book.folder = sourceLabel(book.source);
-  book.warnings = warnings;
-  book.error = '';
   book.progress = { done: 0, total: files.length };
   let shown = false;
   let count = 0;
   const render = startBookRender(files, {
-    first: firstScreen(files, arrivalFile(files, placement)),
+    first: firstScreen(files, arrivalFile(files, placement), placement === 'keep'),
     onRendered(index, file) {
       // Through the store once shown, so the view and the sidebar follow.
       (shown ? book.files : render.placeholders)[index] = file;
@@ -112,6 +110,11 @@ export async function loadBook(
   newestRender = render;
   await render.firstRendered;
   if (newestRender !== render) return;
+  // The header, the banners and the book change together.
+  book.source = source ?? folderSource(checked);
+  book.folder = sourceLabel(book.source);
+  book.warnings = warnings;
+  book.error = '';
   const arrival = arrivalIn(render.placeholders, placement);
   book.arrival = arrival;
   book.files = render.placeholders;

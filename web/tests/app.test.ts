@@ -419,7 +419,7 @@ describe('loadBook', () => {
     await settle();
     stop();
     expect(seen).toEqual(['0 / 12', '5 / 12', '10 / 12', '12 / 12']);
-    expect(shown.slice(0, 3)).toEqual(['パース中… 0 / 12', 'パース中… 5 / 12', 'パース中… 10 / 12']);
+    expect(shown.filter(Boolean).slice(0, 2)).toEqual(['パース中… 5 / 12', 'パース中… 10 / 12']);
     expect(w.find('.kv-progress').exists()).toBe(false);
     expect(store.book.activeId).toBe(store.book.files[0].fileId);
   });
