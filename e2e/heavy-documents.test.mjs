@@ -41,7 +41,7 @@ describe('a book of short documents that are slow to parse', () => {
 });
 
 // Short files of shapes that held the page for about two seconds each (a book of 150 of them for
-// minutes) when parsed on its thread; ordinary files of the same book stay there.
+// minutes) when parsed on its thread: every file is parsed in a render worker.
 describe('short documents shaped to stall the parser', () => {
   const session = useKorvane(screen, {
     book: {
@@ -62,7 +62,7 @@ describe('short documents shaped to stall the parser', () => {
     await session.app.waitScript("return !!document.querySelector('.kv-book-empty')", 'the empty book view');
   });
 
-  it('parses them in render workers, the ordinary files on the page, and shows every file', async () => {
+  it('parses every file in render workers and shows every file', async () => {
     // Each render task handed to a worker, by the slug of its file.
     await session.app.script(`window.__renderTasks = [];
       const post = Worker.prototype.postMessage;
@@ -78,7 +78,7 @@ describe('short documents shaped to stall the parser', () => {
       shown: [...document.querySelectorAll('.kv-book section.kv-file')].map((s) => ({
         plain: !!s.querySelector('pre.kv-plain-text'), headings: s.querySelectorAll('.kv-heading').length,
         items: s.querySelectorAll('li').length })) }`);
-    assert.deepEqual([...tasks].sort(), ['2-tildes', '3-tab-stairs', '4-ordinals']);
+    assert.deepEqual([...tasks].sort(), ['1-before', '2-tildes', '3-tab-stairs', '4-ordinals', '5-after']);
     assert.deepEqual([shown[0], shown[4]], [{ plain: false, headings: 1, items: 3 }, { plain: false, headings: 1, items: 2 }]);
   });
 });
