@@ -124,6 +124,9 @@ export interface SectionLayout {
   layOutSectionOf(node: Node): void;
   /** The total of the moves made to keep the text in view in place, in pixels. */
   keptInPlaceBy(): number;
+  /** Notes the height `section` has now, which the view stands on, before its content changes
+   *  (a file filled in), so the text in view stays put when it changes above the view. */
+  beforeChange(section: Element): void;
 }
 
 /** `onNear` hears of each section the watch lays out (it comes near the view, a jump or a find
@@ -347,7 +350,11 @@ export function createSectionLayout(onNear: (section: Element) => void = () => {
     return observer;
   }
 
-  return { watch: watchSections, stop: stopWatchingSections, layOutNearView, layOutSectionOf, keptInPlaceBy };
+  function beforeChange(section: Element): void {
+    if (watched && !heights.has(section)) heights.set(section, contentHeight(section));
+  }
+
+  return { watch: watchSections, stop: stopWatchingSections, layOutNearView, layOutSectionOf, keptInPlaceBy, beforeChange };
 }
 
 /** The section layout of a book view, stopped when the view is unmounted. */

@@ -92,6 +92,8 @@ export function renderOrder(count: number, first: readonly number[]): number[] {
 export interface BookRenderOptions {
   /** Files the reader needs before the others (the first screen), in this order. */
   first?: readonly number[];
+  /** How many of `first`, from its start, `firstRendered` waits for; all of them by default. */
+  needed?: number;
   /** Called once per file as it is rendered, in any order. */
   onRendered?: (index: number, file: RenderedFile) => void;
   /** Where files are parsed; the page's thread when null (no workers here). */
@@ -102,7 +104,7 @@ export interface BookRenderOptions {
 export interface BookRender {
   /** Every file as shown before it is rendered, in book order, with its ids. */
   readonly placeholders: RenderedFile[];
-  /** Settles once the files named first are rendered (or the render is stopped). */
+  /** Settles once the files needed first are rendered (or the render is stopped). */
   readonly firstRendered: Promise<void>;
   /** Settles once every file is rendered (or the render is stopped). */
   readonly done: Promise<void>;
@@ -112,20 +114,26 @@ export interface BookRender {
   stop(): void;
 }
 
+/** Files handed over in one turn of the page's event loop at most: each is sanitised and goes
+ *  into the book view in that turn, so a turn stays far shorter than a frame's budget of input. */
+const HANDOVER_PER_TURN = 2;
+const HANDOVER_TURN_MS = 8;
+
 /** Starts rendering a book. Files whose names give the same slug (A.md, a.md) get distinct ids in
  *  book order: the second begins "a-2--". Each file is parsed and highlighted in a render worker,
- *  which can be stopped (one that takes too long is shown as text), and sanitised on the page as
- *  it comes back; where no worker can run, the page parses one file per task. */
+ *  which can be stopped (one that takes too long is shown as text); the page sanitises what comes
+ *  back and hands it over a few files per turn, the files the reader wants first. Where no
+ *  worker can run, the page parses one file per turn itself. */
 export function startBookRender(
   files: readonly BookFile[],
-  { first = [], onRendered = () => {}, pool = bookRenderPool() }: BookRenderOptions = {},
+  { first = [], needed, onRendered = () => {}, pool = bookRenderPool() }: BookRenderOptions = {},
 ): BookRender {
   const ids = new UniqueIds();
   const slugs = files.map((file) => ids.claim(fileIdSlug(file.name)));
   const placeholders = files.map((file, i) => placeholderFile(file, slugs[i]));
   const order = renderOrder(files.length, first);
-  const waitingFirst = new Set(first.filter((i) => Number.isInteger(i) && i >= 0 && i < files.length));
-  const isRendered = new Array<boolean>(files.length).fill(false);
+  const firstValid = order.slice(0, new Set(first.filter((i) => Number.isInteger(i) && i >= 0 && i < files.length)).size);
+  const waitingFirst = new Set(firstValid.slice(0, needed ?? firstValid.length));
   let left = files.length;
   let stopped = false;
 
@@ -135,74 +143,77 @@ export function startBookRender(
   const done = new Promise<void>((resolve) => (allDone = resolve));
 
   const jobs = new Map<number, PoolJob>();
-  const onPage: number[] = [];
-  let pageTimer: ReturnType<typeof setTimeout> | undefined;
+  /** Files ready to be handed over (how to make each), in the order they go. */
+  const ready = new Map<number, () => RenderedFile>();
+  let turn: ReturnType<typeof setTimeout> | undefined;
 
   function settleIfDone(): void {
     if (waitingFirst.size === 0) firstDone();
     if (left === 0) allDone();
   }
 
-  function deliver(i: number, file: RenderedFile): void {
-    if (stopped || isRendered[i]) return;
-    isRendered[i] = true;
+  function handOver(): void {
+    turn = undefined;
+    const started = performance.now();
+    for (let handed = 0; handed < HANDOVER_PER_TURN && performance.now() - started < HANDOVER_TURN_MS; handed++) {
+      const next = ready.entries().next();
+      if (stopped || next.done) return;
+      const [i, make] = next.value;
+      ready.delete(i);
+      left--;
+      waitingFirst.delete(i);
+      onRendered(i, make());
+      settleIfDone();
+    }
+    if (ready.size > 0) turn = setTimeout(handOver, 0);
+  }
+
+  function whenReady(i: number, make: () => RenderedFile): void {
+    if (stopped) return;
     jobs.delete(i);
-    left--;
-    waitingFirst.delete(i);
-    onRendered(i, file);
-    settleIfDone();
+    ready.set(i, make);
+    turn ??= setTimeout(handOver, 0);
   }
 
-  function pageStep(): void {
-    pageTimer = undefined;
-    const i = onPage.shift();
-    if (stopped || i === undefined) return;
-    deliver(i, renderFile(files[i], slugs[i]));
-    if (onPage.length > 0) pageTimer = setTimeout(pageStep, 0);
-  }
+  const renderOnPage = (i: number) => whenReady(i, () => renderFile(files[i], slugs[i]));
 
-  function renderOnPage(i: number): void {
-    onPage.push(i);
-    pageTimer ??= setTimeout(pageStep, 0);
-  }
-
-  const empty: number[] = [];
   for (const i of order) {
     const content = contentOf(files[i]);
-    if (!content) empty.push(i);
+    if (!content) whenReady(i, () => assemble(files[i], slugs[i], null));
     else if (!pool?.usable()) renderOnPage(i);
     else {
       const job = pool.run({ kind: 'render', slug: slugs[i], content }, timeLimitFor(content));
       jobs.set(i, job);
       void job.reply.then((reply) => {
-        if (stopped) return;
         if (reply === null) renderOnPage(i);
-        else deliver(i, assemble(files[i], slugs[i], reply.kind === 'parsed' ? reply.parsed : 'failed'));
+        else whenReady(i, () => assemble(files[i], slugs[i], reply.kind === 'parsed' ? reply.parsed : 'failed'));
       });
     }
   }
-  // Handed over after this call returns, as every other file is.
-  void Promise.resolve().then(() => {
-    for (const i of empty) deliver(i, assemble(files[i], slugs[i], null));
-    settleIfDone();
-  });
+  settleIfDone();
 
   return {
     placeholders,
     firstRendered,
     done,
     prioritise(index) {
-      if (stopped || isRendered[index]) return;
+      if (stopped) return;
       jobs.get(index)?.hurry();
-      const at = onPage.indexOf(index);
-      if (at > 0) onPage.unshift(...onPage.splice(at, 1));
+      const make = ready.get(index);
+      if (!make) return;
+      // Handed over before the files that were ready first.
+      const rest = Array.from(ready).filter(([i]) => i !== index);
+      ready.clear();
+      ready.set(index, make);
+      for (const [i, m] of rest) ready.set(i, m);
     },
     stop() {
       if (stopped) return;
       stopped = true;
       for (const job of jobs.values()) job.cancel();
       jobs.clear();
-      clearTimeout(pageTimer);
+      ready.clear();
+      clearTimeout(turn);
       firstDone();
       allDone();
     },

@@ -62,18 +62,22 @@ function arrivalFile(files: readonly BookFile[], placement: Placement): number {
 const FIRST_SCREEN_CHARS = 8_000;
 const FIRST_SCREEN_FILES = 4;
 
-/** The files the view needs before the book can replace the shown one; for a kept place also the
- *  file before (the place at the view's top may lie in it while the current heading, a little
- *  lower, is in the next). */
-function firstScreen(files: readonly BookFile[], from: number, withPrevious = false): number[] {
-  const first: number[] = withPrevious && from > 0 ? [from - 1] : [];
+/** The files the view needs first, in the order they are rendered, and how many of them, from the
+ *  start, the book waits for before it replaces the shown one: the arrival's file and, for a kept
+ *  place, the file before it (the place at the view's top may lie there while the current
+ *  heading, a little lower, is in the next). The files after it on the first screen come next
+ *  without being waited for: a file slow to parse there must not hold the whole book back. */
+function firstScreen(files: readonly BookFile[], from: number, withPrevious: boolean): { first: number[]; needed: number } {
+  const first = [from];
+  if (withPrevious && from > 0) first.push(from - 1);
+  const needed = first.length;
   let chars = 0;
-  for (let i = from; i < files.length && first.length < FIRST_SCREEN_FILES && chars < FIRST_SCREEN_CHARS; i++) {
-    first.push(i);
+  for (let i = from; i < files.length && first.length < FIRST_SCREEN_FILES + needed - 1 && chars < FIRST_SCREEN_CHARS; i++) {
+    if (i > from) first.push(i);
     const content = files[i].content;
     chars += typeof content === 'string' ? content.length : 0;
   }
-  return first;
+  return { first, needed };
 }
 
 // The render of the newest load (stopped when another load begins), and of the shown book.
@@ -99,7 +103,7 @@ export async function loadBook(
   let shown = false;
   let count = 0;
   const render = startBookRender(files, {
-    first: firstScreen(files, arrivalFile(files, placement), placement === 'keep'),
+    ...firstScreen(files, arrivalFile(files, placement), placement === 'keep'),
     onRendered(index, file) {
       // Through the store once shown, so the view and the sidebar follow.
       (shown ? book.files : render.placeholders)[index] = file;

@@ -185,6 +185,18 @@ describe('rendering a book', () => {
     }
   });
 
+  it('waits first for the files needed only, not for a slow one after them', async () => {
+    const { startBookRender } = await import('../render');
+    const pool = createWorkerPool({ createWorker: () => new FakeWorker(), workers: 2, timeLimitMs: 60_000 });
+    const seen: number[] = [];
+    const render = startBookRender(book(['# A', HANG, '# C']), { first: [0, 1], needed: 1, pool, onRendered: (i) => seen.push(i) });
+    await render.firstRendered;
+    expect(seen).toContain(0);
+    expect(seen).not.toContain(1);
+    render.stop();
+    pool.close();
+  });
+
   it('renders on the page, one file per turn of the event loop, where no worker can start', async () => {
     const { startBookRender } = await import('../render');
     const pool = createWorkerPool({ createWorker: () => new FakeWorker(true) });
