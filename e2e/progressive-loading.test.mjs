@@ -8,7 +8,6 @@ import { SCROLL_TO_ELEMENT } from './lib/korvane.mjs';
 import { benchBookFiles } from './lib/bench-book.mjs';
 import { chapters } from './lib/fixtures.mjs';
 import { flatText, pageTexts, waitForPdf } from './lib/pdf.mjs';
-import { sleep } from './lib/poll.mjs';
 import { READING_PLACE } from './lib/reading-place.mjs';
 import { useDisplay, useKorvane } from './lib/session.mjs';
 
@@ -199,8 +198,7 @@ for (const [name, firstFile, options] of CRAFTED_BOOKS) {
       await app.waitScript(`return ${BELOW_VIEW_TOP} < 2000
         && document.querySelector('.kv-nav-filebtn.active')?.dataset.navId === arguments[0]`, 'the jump to the last file',
       { args: ['5-last--__file__'] });
-      await sleep(300);
-      assert.ok((await load(app)).frames > frames, 'the page draws frames');
+      await app.waitScript('return window.__load.frames > arguments[0]', 'the page to draw frames', { args: [frames] });
       assert.equal((await app.script(`return ${PENDING_NOW}`))[1], true, 'the crafted file was pending all the while');
 
       await waitEnd(app, 'the whole book');
