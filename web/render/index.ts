@@ -9,6 +9,7 @@ import { escapeHtml, fileAnchorId, fileIdSlug } from './slug';
 import type { BookFile, HeadingEntry, NavEntry, RenderedFile } from './types';
 import { UniqueIds } from './uniqueIds';
 import { bookRenderPool, type PoolJob, type WorkerPool } from './workerPool';
+import { loadTimings } from '../shared/benchMarks';
 
 export { DOCUMENT_ID_PREFIX, escapeHtml, fileIdSlug, slugify, slugifyFileName } from './slug';
 export type { BookFile, HeadingEntry, NavEntry, RenderedFile };
@@ -157,7 +158,7 @@ export function startBookRender(
     const started = performance.now();
     for (let handed = 0; handed < HANDOVER_PER_TURN && performance.now() - started < HANDOVER_TURN_MS; handed++) {
       const next = ready.entries().next();
-      if (stopped || next.done) return;
+      if (stopped || next.done) break;
       const [i, make] = next.value;
       ready.delete(i);
       left--;
@@ -165,7 +166,8 @@ export function startBookRender(
       onRendered(i, make());
       settleIfDone();
     }
-    if (ready.size > 0) turn = setTimeout(handOver, 0);
+    loadTimings.handOver(started);
+    if (!stopped && ready.size > 0) turn = setTimeout(handOver, 0);
   }
 
   function whenReady(i: number, make: () => RenderedFile): void {

@@ -121,6 +121,7 @@ export async function loadBook(
   book.error = '';
   const arrival = arrivalIn(render.placeholders, placement);
   book.arrival = arrival;
+  book.shownBooks++;
   book.files = render.placeholders;
   shown = true;
   shownRender = render;

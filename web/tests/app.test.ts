@@ -313,6 +313,15 @@ describe('openManual', () => {
 });
 
 describe('a book shown as its files are rendered', () => {
+  /** Runs `action` at the moment a book is shown with files still pending. */
+  function whenFirstShownWithPending(action: () => void) {
+    const stop = watch(() => store.book.files, (files) => {
+      if (!files.some((file) => file.pending)) return;
+      stop();
+      action();
+    }, { flush: 'sync' });
+  }
+
   /** What the page shows at the moment the store first takes the new book's files. */
   function whenShown(w: ReturnType<typeof mount>, name: string) {
     const at: { pending: number; sections: number; pendingSections: number; navFiles: number }[] = [];
@@ -367,8 +376,7 @@ describe('a book shown as its files are rendered', () => {
   it('stops a load when another book is opened, and shows only the newer book', async () => {
     const w = await start();
     api.selectFolder.mockResolvedValueOnce(bookOf('/first', 12)).mockResolvedValueOnce(bookOf('/second', 3));
-    api.fire('menu:open-folder');
-    await vi.waitFor(() => expect(store.book.files.some((file) => file.pending)).toBe(true));
+    whenFirstShownWithPending(() => api.fire('menu:open-folder'));
     api.fire('menu:open-folder');
     await settle();
     expect(store.book.folder).toBe('/second');
@@ -387,9 +395,8 @@ describe('a book shown as its files are rendered', () => {
       writable: true,
     });
     api.selectFolder.mockResolvedValue(bookOf('/big', 12));
+    whenFirstShownWithPending(() => api.fire('menu:print'));
     api.fire('menu:open-folder');
-    await vi.waitFor(() => expect(store.book.files.some((file) => file.pending)).toBe(true));
-    api.fire('menu:print');
     await settle();
     await vi.waitFor(() => expect(pendingAtPrint).toBe(0));
     expect(w.findAll('section.kv-file')).toHaveLength(12);
