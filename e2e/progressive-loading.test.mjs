@@ -110,9 +110,7 @@ describe('a big book', () => {
   });
 
   // Every file above it has been filled in since the jump: the view stays with the reader.
-  it('leaves the file jumped to at the view\'s top once the files above are in', {
-    todo: 'the view ends thousands of pixels away from the file jumped to',
-  }, async () => {
+  it('leaves the file jumped to at the view\'s top once the files above are in', async () => {
     const { app } = session;
     await app.bookSettled();
     const below = await app.script(`return ${BELOW_VIEW_TOP}`, `${chapterId(BIG_FILES)}--__file__`);
@@ -139,9 +137,7 @@ describe('a big book', () => {
       'shown with the file read rendered and the first file still pending');
   });
 
-  it('is back at the reading place once the files above it are in', {
-    todo: 'now and then the view ends in the file before the one read',
-  }, async () => {
+  it('is back at the reading place once the files above it are in', async () => {
     const { app } = session;
     await app.bookSettled();
     const kept = await app.script(READING_PLACE);
@@ -162,8 +158,7 @@ const LAST_PARAGRAPH = '第3章の節3、段落12。Korvane は Markdown のフ�
 // short that the crafted file's start is on the first screen too.
 const CRAFTED_BOOKS = [
   ['after a first file that fills the screen', chapters(1, { paragraphs: 80 })['chapter1.md'], {}],
-  ['right below a short first file', '# 第1章\n\n第1章の節1、段落1。短い最初のファイルです。\n',
-    { todo: 'the crafted file is one of the first screen\'s files: the book waits for its time limit' }],
+  ['right below a short first file', '# 第1章\n\n第1章の節1、段落1。短い最初のファイルです。\n', {}],
 ];
 
 for (const [name, firstFile, options] of CRAFTED_BOOKS) {
