@@ -25,8 +25,12 @@ export type WorkerFactory = () => WorkerLike;
 export const createRenderWorker: WorkerFactory = () =>
   new Worker(new URL('./renderWorker.ts', import.meta.url), { type: 'module' }) as WorkerLike;
 
+/** Two workers where the machine has a core for each beside the page's; else one. With two
+ *  busy workers on a machine of two cores, the page's thread went without the processor for up to
+ *  half a second at a time while a book loaded; with one, the page answers and the two cores still
+ *  work (the page sanitises and inserts what the worker parses). */
 export function workerCount(): number {
-  return Math.max(1, Math.min(2, globalThis.navigator?.hardwareConcurrency || 2));
+  return Math.max(1, Math.min(2, (globalThis.navigator?.hardwareConcurrency || 2) - 1));
 }
 
 export interface PoolOptions {
