@@ -35,6 +35,20 @@ export function whenShown(count, t0, done) {
   check();
 }
 
+/** Runs in the page: resolves `done` with the time from t0 once the whole book of `count` files is
+ *  ready and painted: no progress line, no section waiting for its file (kv-pending), `count`
+ *  sections. A program that shows every section at once meets it when it shows the book. */
+export function whenWholeReady(count, t0, done) {
+  const ready = () => !document.querySelector('.kv-progress')
+    && !document.querySelector('.kv-book section.kv-file.kv-pending')
+    && document.querySelectorAll('.kv-book section.kv-file').length === count;
+  const check = () => {
+    if (ready()) requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));
+    else requestAnimationFrame(check);
+  };
+  check();
+}
+
 /** Runs in the page: watches the page's frames from `t0` until `stop()`, which answers the
  *  longest time between two frames (from `t0` to the first frame counted). */
 export function watchFrames(t0) {
