@@ -119,7 +119,7 @@ const perMinute = (s) => (s.over100 * 60000) / s.ms;
 const FIGURES = [
   ['frames over 100 ms per minute of scrolling', (r) => perMinute(r.scroll), (x) => x.toFixed(1)],
   ['worst frame scrolling', (r) => r.scroll.worst, (x) => `${Math.round(x)} ms`],
-  ['frames scrolling top to end', (r) => r.scroll.frames, (x) => String(Math.round(x))],
+  ['frames scrolling top to end (more: smoother)', (r) => r.scroll.frames, (x) => String(Math.round(x))],
   [`scroll-bar drag to the middle: worst of ${DRAG_FRAMES} frames`, (r) => r.drag.worst, (x) => `${Math.round(x)} ms`],
   [`scroll-bar drag to the middle: blank frames of ${DRAG_FRAMES}`, (r) => r.drag.blank, (x) => String(x)],
 ];
