@@ -34,9 +34,10 @@ import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startDisplay } from '../lib/display.mjs';
 import { makeProfile } from '../lib/profile.mjs';
-import { close, framesUntil, launched, LOAD_LIMIT_MS, watchFrames, whenShown } from './window-runs.mjs';
+import { articleOf, close, everySectionLaidOut, framesUntil, launched, LOAD_LIMIT_MS, runFloor, watchFrames, whenShown } from './window-runs.mjs';
+import { SCROLLING } from './scrolling.mjs';
 import { makeFolder } from '../lib/fixtures.mjs';
-import { launchKorvane, SCROLL_TO_ELEMENT } from '../lib/korvane.mjs';
+import { launchKorvane } from '../lib/korvane.mjs';
 import { buildBareWindow } from './bare-window.mjs';
 import { BOOKS } from './books.mjs';
 import { engineFigures, printEngineFigures } from './engine-bench.mjs';
@@ -141,79 +142,6 @@ async function detectionPass(app) {
     (${framesUntil})(() => pending() === 0, (frames) => done({ blocks, ...frames }));`);
 }
 
-/** The floor: the finished article inserted into a fresh program's empty book view; then, for
- *  `watchMs`, the longest frame of that still page, beside the program's frames meanwhile; with
- *  `scroll`, the page scrolled as the program is (SCROLLING). */
-async function runFloor(display, articleHtml, count, watchMs = 0, { scroll = false } = {}) {
-  const run = await launched(display);
-  try {
-    const shown = await run.app.driver.executeAsyncScript(`const [html, count, done] = arguments;
-      const article = document.querySelector('.kv-book-inner');
-      const t0 = performance.now();
-      const frames = (${watchFrames})(t0);
-      article.innerHTML = html;
-      (${whenShown})(count, t0, (ms) => done({ ms, longest: frames.stop() }));`, articleHtml, count);
-    const load = shown.ms;
-    const longest = watchMs > 0
-      ? await run.app.driver.executeAsyncScript(`const [ms, done] = arguments;
-        (${framesUntil})((elapsed) => elapsed >= ms, (frames) => done(frames.longest));`, watchMs)
-      : NaN;
-    const scrolled = scroll
-      ? await run.app.driver.executeAsyncScript(`${SCROLLING}
-        const done = arguments[0];
-        scrolling(document.querySelector('.kv-book')).then(done);`)
-      : null;
-    return { load, loadLongest: shown.longest, longest, scrolled };
-  } finally {
-    await close(run);
-  }
-}
-
-/** The finished article with every section laid out, near the view or not. */
-const everySectionLaidOut = (html) => html
-  .replaceAll('<section class="kv-file kv-near"', '<section class="kv-file"')
-  .replaceAll('<section class="kv-file"', '<section class="kv-file kv-near"');
-
-/** The file boundaries the reading figure crosses (by section index, where the book has them). */
-const READ_ACROSS = [40, 120];
-
-/** In the page: scrolling the book, measured in frames. Screen-sized steps down the whole book
- *  (at most 400), then reading: for each boundary of READ_ACROSS, the view put 1500 px above the
- *  end of the file, a reader's pause of a second, and 80 frames of 150 px each across the next
- *  file's start. Done the same way in the program and in the floor's page. */
-const SCROLLING = `${SCROLL_TO_ELEMENT}
-  const frame = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
-  const pause = (ms) => new Promise((r) => setTimeout(r, ms));
-  const scrolling = async (book) => {
-    let longest = 0;
-    let last = await frame();
-    const steps = Math.min(400, Math.ceil(book.scrollHeight / book.clientHeight));
-    for (let i = 1; i <= steps; i++) {
-      book.scrollTop = Math.round((i / steps) * (book.scrollHeight - book.clientHeight));
-      const t = await frame();
-      longest = Math.max(longest, t - last);
-      last = t;
-    }
-    const reading = { longest: 0, over50: 0, frames: 0 };
-    const sections = book.querySelectorAll('section.kv-file');
-    for (const k of ${JSON.stringify(READ_ACROSS)}) {
-      if (k + 1 >= sections.length) continue;
-      await scrollToElement(sections[k], 'end');
-      book.scrollTop += sections[k].getBoundingClientRect().bottom - book.getBoundingClientRect().bottom - 1500;
-      await pause(1000);
-      last = await frame();
-      for (let i = 0; i < 80; i++) {
-        book.scrollTop += 150;
-        const t = await frame();
-        reading.longest = Math.max(reading.longest, t - last);
-        if (t - last > 50) reading.over50++;
-        reading.frames++;
-        last = t;
-      }
-    }
-    return { steps, longest, reading };
-  };`;
-
 /** Scrolling, a jump and a theme switch in the shown book, measured in frames of the page. */
 async function interaction(app) {
   const scrolled = await app.driver.executeAsyncScript(`${SCROLLING}
@@ -282,13 +210,6 @@ async function themeSwitch(app) {
     const dark = root.classList.contains('kv-dark');
     return () => root.classList.contains('kv-dark') !== dark;
   }`);
-}
-
-/** The article as the program shows it once every code block is highlighted, for the floor. */
-async function articleOf(app) {
-  await app.waitScript("return !document.querySelector('.kv-book code[data-kv-detect]')",
-    'every code block highlighted', { timeout: LOAD_LIMIT_MS });
-  return app.script("return document.querySelector('.kv-book-inner').innerHTML");
 }
 
 // ---- main -------------------------------------------------------------------------------------
