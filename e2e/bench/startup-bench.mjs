@@ -128,7 +128,7 @@ async function runStartRoute(display, count, how) {
 async function reloads(app, count) {
   await app.script("const b = document.querySelector('.kv-book'); b.scrollTop = Math.round((b.scrollHeight - b.clientHeight) / 2);");
   await app.bookSettled();
-  const places = [await app.script(READING_PLACE)];
+  const places = [await placeOf(app)];
   const times = [];
   for (let i = 0; i < RELOADS; i++) {
     const arrived = await arrivalAfter(app, 'menu:reload', count);
@@ -136,7 +136,7 @@ async function reloads(app, count) {
     times.push(arrived);
     if (i === 0 || i === RELOADS - 1) {
       await app.bookSettled();
-      places.push(await app.script(READING_PLACE));
+      places.push(await placeOf(app));
     }
   }
   if (times.length < RELOADS) return { times, places, memory: null };
@@ -426,10 +426,9 @@ function bookRows(m, one) {
       ratio(reloadText, oneReload), '≤ 1.5']);
     rows.push([`  each reload, event → whole ready`, reloaded.times.map((t) => Math.round(t.wholeReady)).join(', ') + ' ms', '', '', '']);
     rows.push([`  longest frame of a reload`, ms(Math.max(...reloaded.times.map((t) => t.longest))), '', '', '']);
-    rows.push([`  place at the view's top before → after the 1st → after the last reload: ${reloaded.places.join(' → ')}`, '', '', '', '']);
     const before = reloaded.firstLoadMemory.web;
     const after = reloaded.memory?.web;
-    rows.push([`RSS web process after the first load / after ${RELOADS} reloads`, mb(after), mb(before), ratio(after, before), '≤ 1.3']);
+    rows.push([`RSS web process after ${RELOADS} reloads / after the first load`, mb(after), mb(before), ratio(after, before), '≤ 1.3']);
   }
   rows.push(['RSS host process after load', mb(median(program.map((r) => r.memory.host))), '', '', '']);
   return rows;
@@ -487,7 +486,10 @@ try {
     rows.push(['jump to its last heading: sidebar click to resting there, painted', ms(bench.jump), '', '', '']);
     rows.push(['theme switch: popover item click to the new theme painted', ms(bench.theme), '', '', '']);
   }
-  for (const m of [...measured, one]) printTable(`book: ${m.book.name}`, bookRows(m, one));
+  for (const m of [...measured, one]) {
+    printTable(`book: ${m.book.name}`, bookRows(m, one));
+    if (m.reloaded) console.log(`place at the view's top before the reloads → after the 1st → after the last: ${m.reloaded.places.join(' → ')}`);
+  }
   printTable('the program', rows);
   console.log('against: first text = the same figure of the one-file book by the same route; whole ready = the ' +
     'finished article inserted into a fresh program window and painted, every section laid out; RSS after the reloads ' +
