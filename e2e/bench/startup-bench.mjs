@@ -1,35 +1,59 @@
-// Program-level figures for Korvane under Xvfb, each beside its floor in the same engine.
+// Program-level figures for Korvane under Xvfb, each beside its floor in the same engine, a table
+// per book (books.mjs: the 10 MiB benchmark book, the realistic one, and the one-file book the
+// others' first text is held against) and one for the program.
+//
+// A book arrives in two steps (window-runs.mjs, whenBookArrives), each taken two animation
+// frames after it is first seen, so painted:
+//   first text            a paragraph of a rendered file section (not kv-pending) is within the
+//                         book view's visible rectangle;
+//   whole book ready      no progress line, no kv-pending section, every file's section present.
+// A program that shows the book all at once has both at the same frame. For a reload, the
+// sections on screen are marked before the event and only unmarked ones count.
 //
 //   start → first paint   process start (recorded by the launch wrapper) to the page's first
 //                         contentful paint; the floor: a bare web view (e2e/bench/static_floor.cpp)
 //                         showing the HTML shell's first screen as a static page. Both are started
 //                         by WebKitWebDriver through the same wrapper and read through it.
-//   book shown            per book (books.mjs): md_read_folder asked (the open-folder action, the
-//                         folder picked at once) to the book on screen (every section present and
-//                         two animation frames later); the floor: in a fresh window of the program,
-//                         the same finished article HTML, with the same stylesheet, inserted into the
-//                         empty book view and painted, every section laid out. Program and floor
-//                         runs alternate. A second floor inserts it as the program does, each
-//                         section laid out only near the view: the engine's floor for that.
+//   first text            from the open-folder action (the folder picked at once); beside the
+//                         one-file book's, taken the same way (goal ≤ 1.5x).
+//   whole book ready      from the same action; the floor: in a fresh window of the program, the
+//                         same finished article HTML, with the same stylesheet, inserted into the
+//                         empty book view and painted, every section laid out (goal ≤ 0.5x).
+//                         Program and floor runs alternate. A second floor inserts it as the
+//                         program does, each section laid out only near the view: the engine's
+//                         floor for that.
 //   longest frame         the longest time between two frames of the page, watched on the page from
-//                         before the folder is chosen until the book is shown; the floor: from
-//                         before its article is inserted until it is shown.
-//   detection pass        after the book is shown: until every code block without a fence word
-//                         is highlighted, and the longest frame meanwhile; the floor: the longest
-//                         frame of the floor's still page over as long.
-//   scrolling, jumps      after the first book is shown (the 10 MiB one, unless KORVANE_BENCH_BOOKS
-//                         leaves it out): the longest frame while the book scrolls
-//                         down in screen-sized steps, and while it is read across a file's start
-//                         150 px a frame after a pause; the floor: the finished article with every
-//                         section laid out, scrolled the same way. The program's own jump (a click
-//                         through WebDriver on the last heading's sidebar entry, to the heading at
-//                         rest and painted, the page's 250 ms smooth jump included) and its theme
-//                         switch (the settings popover's dark-mode item clicked, to the new theme
-//                         painted).
-//   resident memory       VmRSS of the host process and its web process after the load.
+//                         before the folder is chosen until the whole book is ready (goal ≤ 200 ms);
+//                         the floor: from before its article is inserted until it is shown.
+//   detection pass        after the whole book is ready: until every code block without a fence
+//                         word is highlighted, and the longest frame meanwhile; the floor: the
+//                         longest frame of the floor's still page over as long.
+//   first text by route   each beside the one-file book's by the same route (goal ≤ 1.5x), with the
+//                         whole book ready by it: the folder on the command line and the last
+//                         folder restored from the settings, from process start (as first paint)
+//                         to the first text, watched from as early as WebDriver reaches the page
+//                         ("≤" when the text was on screen already then); and a reload (the
+//                         menu's reload event, as Ctrl+R delivers it) with the view put in the
+//                         middle of the book, from the event to the new article's first text. The
+//                         place at the view's top before and after the reloads is printed.
+//   reloads, memory       in the first run that shows the book, five reloads, each waited for until
+//                         the whole book is ready: each one's time, and the web process's VmRSS
+//                         after the first load and after the five reloads, each read once the
+//                         detection pass is over (goal ≤ 1.3x); the host process's after the load.
+//   scrolling, jumps      after the first book's reloads, on the whole book (the 10 MiB one, unless
+//                         KORVANE_BENCH_BOOKS leaves it out): the longest frame while the book
+//                         scrolls down in screen-sized steps, and while it is read across a file's
+//                         start 150 px a frame after a pause; the floor: the finished article with
+//                         every section laid out, scrolled the same way. The program's own jump (a
+//                         click through WebDriver on the last heading's sidebar entry, to the
+//                         heading at rest and painted, the page's 250 ms smooth jump included) and
+//                         its theme switch (the settings popover's dark-mode item clicked, to the
+//                         new theme painted).
 //   engine stages         engine-bench.mjs: the renderer's stages in the same engine.
+// The web engine's allocator, for the reloads and memory, is compared in allocator-bench.mjs.
 //
-// Usage: KORVANE_BIN=<build>/korvane node e2e/bench/startup-bench.mjs [runs]
+// Usage: KORVANE_BIN=<build>/korvane node e2e/bench/startup-bench.mjs [runs]   (runs from the picker; the
+// other routes run min(runs, 2) starts each)
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startDisplay } from '../lib/display.mjs';
