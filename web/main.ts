@@ -4,9 +4,9 @@ import 'highlight.js/styles/atom-one-dark.css';
 import './styles/index.css';
 import { createApp } from 'vue';
 import App from './components/App.vue';
-import { installBridge } from './store';
+import { installBridge, usableProcessors } from './store';
 import { warmRenderPool } from './render/workerPool';
 
 installBridge();
-warmRenderPool();
+void usableProcessors().then(warmRenderPool);
 createApp(App).mount('#root');

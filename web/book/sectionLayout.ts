@@ -61,12 +61,12 @@ export function sectionOpening(htmlLength: number, pendingTextLength?: number): 
 }
 
 /** Fills the section of a file just rendered with its HTML after the anchor it already holds (a
- *  jump in flight keeps its target). A section not laid out yet takes the estimate of its HTML. */
+ *  jump in flight keeps its target). A section far from the view keeps the height estimated from
+ *  its text until it is laid out: files filling in far away move nothing on screen. */
 export function fillSection(section: Element, anchorLength: number, html: string): void {
   section.insertAdjacentHTML('beforeend', html.slice(anchorLength));
   section.classList.remove(PENDING_FILE);
   section.removeAttribute('aria-busy');
-  if (!section.classList.contains(NEAR_VIEW)) keepHeight(section, estimatedHeight(html.length));
 }
 
 /** The class of a section within a screen of the view, laid out by the engine. */

@@ -32,7 +32,9 @@ const WARM_UP = '# a\n\nSome *text* with `code` and a [link](b.md).\n\n- item\n\
 
 if ('WorkerGlobalScope' in globalThis) {
   try {
-    markdownToHtml(WARM_UP, 'kv-warm-up');
+    // Long enough for the engine to compile the parser's and highlighter's busy paths, which a
+    // first file would otherwise run slowly in the engine's interpreter.
+    markdownToHtml(WARM_UP.repeat(100), 'kv-warm-up');
   } catch {
     // Warming is only for speed.
   }

@@ -11,6 +11,9 @@ import { ownIdMark } from './ownIds';
 import type { TaskReply, WorkerReply, WorkerRequest, WorkerTask } from './workerMessages';
 
 export const FILE_TIME_LIMIT_MS = 15_000;
+/** A task still running after this long, with others waiting, gets a worker beside it for them
+ *  (one at most), so a file slow to parse does not hold the rest of the book back. */
+export const SLOW_TASK_MS = 500;
 
 /** The part of a Worker the pool uses; tests hand in their own. */
 export interface WorkerLike {
@@ -25,12 +28,14 @@ export type WorkerFactory = () => WorkerLike;
 export const createRenderWorker: WorkerFactory = () =>
   new Worker(new URL('./renderWorker.ts', import.meta.url), { type: 'module' }) as WorkerLike;
 
-/** Two workers where the machine has a core for each beside the page's; else one. With two
- *  busy workers on a machine of two cores, the page's thread went without the processor for up to
- *  half a second at a time while a book loaded; with one, the page answers and the two cores still
- *  work (the page sanitises and inserts what the worker parses). */
-export function workerCount(): number {
-  return Math.max(1, Math.min(2, (globalThis.navigator?.hardwareConcurrency || 2) - 1));
+/** Render workers for a machine of `processors`: one per processor beside the page's thread, two
+ *  at most. With two busy workers on a machine of two processors, the page's thread went without
+ *  the processor for up to half a second at a time while a book loaded; with one, the page
+ *  answers and both processors still work (the page sanitises and inserts what the worker
+ *  parses). The host knows the count (the engine's own figure is rounded: it said 4 on a machine
+ *  of 2). */
+export function workerCount(processors = globalThis.navigator?.hardwareConcurrency || 2): number {
+  return Math.max(1, Math.min(2, processors - 1));
 }
 
 export interface PoolOptions {
@@ -75,6 +80,7 @@ interface Slot {
   ready: boolean;
   job: Job | null;
   timer?: ReturnType<typeof setTimeout>;
+  slowTimer?: ReturnType<typeof setTimeout>;
 }
 
 export function createWorkerPool({
@@ -97,6 +103,7 @@ export function createWorkerPool({
 
   function retire(slot: Slot): void {
     clearTimeout(slot.timer);
+    clearTimeout(slot.slowTimer);
     slot.worker.terminate();
     slots.delete(slot);
   }
@@ -126,7 +133,10 @@ export function createWorkerPool({
       const job = slot.job;
       if (!job || data.id !== job.id) return;
       clearTimeout(slot.timer);
+      clearTimeout(slot.slowTimer);
       slot.job = null;
+      // A worker started beside a slow task goes once there are more than the pool's own.
+      if (slots.size > workers) retire(slot);
       dispatch();
       finish(job, data);
     };
@@ -162,6 +172,11 @@ export function createWorkerPool({
         finish(job, { kind: 'failed', id: job.id });
         replace();
       }, job.limit);
+      slot.slowTimer = setTimeout(() => {
+        if (slot.job !== job || queue.length === 0 || slots.size > workers) return;
+        startWorker();
+        dispatch();
+      }, Math.min(SLOW_TASK_MS, job.limit));
     }
   }
 
@@ -221,9 +236,12 @@ export function bookRenderPool(): WorkerPool | null {
   return renderPool;
 }
 
-/** Starts the book render pool's workers with the page, so the first book finds them warm. */
-export function warmRenderPool(): void {
-  bookRenderPool()?.warm();
+/** Starts the book render pool's workers with the page, so the first book finds them warm; sized
+ *  for `processors` when known (0: the engine's figure). */
+export function warmRenderPool(processors = 0): void {
+  if (typeof Worker !== 'function') return;
+  renderPool ??= createWorkerPool({ workers: workerCount(processors || undefined) });
+  renderPool.warm();
 }
 
 /** Runs every task on a pool of its own, calling `onReply` once per task as replies come in (in

@@ -26,7 +26,7 @@ export {
   hurryFile,
   MANUAL_LABEL,
 } from './book';
-export { openExternal, quitApp, onMenu } from './app';
+export { openExternal, quitApp, onMenu, usableProcessors } from './app';
 export {
   FONT_DEFAULTS,
   FONT_RANGES,

@@ -4,7 +4,7 @@
 // the book's pool takes the files the reader wants first.
 import { describe, expect, it, vi } from 'vitest';
 import { answer } from '../render/renderWorker';
-import { createWorkerPool, runInWorkers } from '../render/workerPool';
+import { createWorkerPool, runInWorkers, workerCount } from '../render/workerPool';
 import type { TaskReply } from '../render/workerMessages';
 import { CRASH, FakeWorker, HANG } from './fake-worker';
 
@@ -74,6 +74,10 @@ describe('render workers', () => {
 });
 
 describe('a pool that stays', () => {
+  it.each([[1, 1], [2, 1], [3, 2], [16, 2]])('on %i processors has %i workers, a processor left for the page', (processors, workers) => {
+    expect(workerCount(processors)).toBe(workers);
+  });
+
   const task = (content: string) => ({ kind: 'render' as const, slug: content.replace(/\W/g, ''), content });
   const order = (replies: Array<Promise<Result>>) => {
     const seen: string[] = [];
@@ -100,6 +104,17 @@ describe('a pool that stays', () => {
     const seen = order(jobs.map((job) => job.reply));
     await Promise.all(jobs.map((job) => job.reply));
     expect(seen).toEqual(['0', '3', '1', '2']);
+    pool.close();
+  });
+
+  it('starts a worker beside a slow task for those waiting, and lets it go after', async () => {
+    FakeWorker.started = FakeWorker.terminated = 0;
+    const pool = createWorkerPool({ createWorker: () => new FakeWorker(), workers: 1, timeLimitMs: 60_000 });
+    const slow = pool.run(task(HANG));
+    const waiting = pool.run(task('# Waiting'));
+    expect(headingIds(await waiting.reply)).toEqual(['Waiting--waiting']);
+    expect([FakeWorker.started, FakeWorker.terminated]).toEqual([2, 1]);
+    slow.cancel();
     pool.close();
   });
 
@@ -156,7 +171,7 @@ describe('rendering a book', () => {
     const seen: number[] = [];
     const render = startBookRender(book(['# 0', '# 1', '# 2', '# 3', '# 4', '# 5']), { pool, onRendered: (i) => seen.push(i) });
     render.prioritise(4);
-    await new Promise((resolve) => setTimeout(resolve, 20));
+    await vi.waitFor(() => expect(seen.length).toBeGreaterThanOrEqual(2));
     render.stop();
     const count = seen.length;
     await render.done;
