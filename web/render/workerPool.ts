@@ -81,6 +81,8 @@ interface Slot {
   job: Job | null;
   timer?: ReturnType<typeof setTimeout>;
   slowTimer?: ReturnType<typeof setTimeout>;
+  /** Its task has run past SLOW_TASK_MS. */
+  slow?: boolean;
 }
 
 export function createWorkerPool({
@@ -135,8 +137,9 @@ export function createWorkerPool({
       clearTimeout(slot.timer);
       clearTimeout(slot.slowTimer);
       slot.job = null;
-      // A worker started beside a slow task goes once there are more than the pool's own.
-      if (slots.size > workers) retire(slot);
+      slot.slow = false;
+      // A worker started beside a slow task goes once that task is over.
+      if (slots.size > workers && !Array.from(slots).some((other) => other.slow)) retire(slot);
       dispatch();
       finish(job, data);
     };
@@ -173,7 +176,9 @@ export function createWorkerPool({
         replace();
       }, job.limit);
       slot.slowTimer = setTimeout(() => {
-        if (slot.job !== job || queue.length === 0 || slots.size > workers) return;
+        if (slot.job !== job) return;
+        slot.slow = true;
+        if (queue.length === 0 || slots.size > workers) return;
         startWorker();
         dispatch();
       }, Math.min(SLOW_TASK_MS, job.limit));

@@ -107,14 +107,17 @@ describe('a pool that stays', () => {
     pool.close();
   });
 
-  it('starts a worker beside a slow task for those waiting, and lets it go after', async () => {
+  it('starts one worker beside a slow task for all those waiting, and lets it go after', async () => {
     FakeWorker.started = FakeWorker.terminated = 0;
     const pool = createWorkerPool({ createWorker: () => new FakeWorker(), workers: 1, timeLimitMs: 60_000 });
     const slow = pool.run(task(HANG));
-    const waiting = pool.run(task('# Waiting'));
-    expect(headingIds(await waiting.reply)).toEqual(['Waiting--waiting']);
-    expect([FakeWorker.started, FakeWorker.terminated]).toEqual([2, 1]);
+    const waiting = ['# B', '# C', '# D'].map((text) => pool.run(task(text)));
+    expect((await Promise.all(waiting.map((job) => job.reply))).map(headingIds)).toEqual([['B--b'], ['C--c'], ['D--d']]);
+    expect([FakeWorker.started, FakeWorker.terminated]).toEqual([2, 0]);
     slow.cancel();
+    // The fresh worker in the slow one's place and the one beside it: the next answer lets one go.
+    await pool.run(task('# E')).reply;
+    expect(FakeWorker.terminated).toBe(2);
     pool.close();
   });
 
