@@ -109,12 +109,20 @@ describe('a big book', () => {
       `files still pending when the last was rendered: ${pendingWhenRendered.at(-1)} of ${between} (order: ${pendingWhenRendered})`);
   });
 
-  // Every file above it has been filled in since the jump: the view stays with the reader.
+  // Every file above it has been filled in since the jump: the view stays with the reader, where
+  // the same jump puts it in the finished book.
   it('leaves the file jumped to at the view\'s top once the files above are in', async () => {
     const { app } = session;
+    const anchor = `${chapterId(BIG_FILES)}--__file__`;
     await app.bookSettled();
-    const below = await app.script(`return ${BELOW_VIEW_TOP}`, `${chapterId(BIG_FILES)}--__file__`);
-    assert.ok(Math.abs(below) <= 1, `the last file is ${below} px from the view's top`);
+    const below = await app.script(`return ${BELOW_VIEW_TOP}`, anchor);
+    await app.script("document.querySelector('.kv-book').scrollTop = 0");
+    await app.bookSettled();
+    await clickSidebarEntry(app, `${chapterId(BIG_FILES)}.md`);
+    await app.waitScript(`return Math.abs(${BELOW_VIEW_TOP}) < 200`, 'the jump in the finished book', { args: [anchor] });
+    await app.bookSettled();
+    const finished = await app.script(`return ${BELOW_VIEW_TOP}`, anchor);
+    assert.ok(Math.abs(below - finished) <= 1, `the last file is ${below} px from the view's top; the same jump in the finished book: ${finished} px`);
   });
 
   it('reads the book again rendering the file being read first', async () => {
@@ -191,7 +199,8 @@ for (const [name, firstFile, options] of CRAFTED_BOOKS) {
       await clickSidebarEntry(app, '5-last.md');
       // Where exactly it lands is the case of the big book above; here, that it goes.
       await app.waitScript(`return ${BELOW_VIEW_TOP} < 2000
-        && document.querySelector('.kv-nav-filebtn.active')?.dataset.navId === arguments[0]`, 'the jump to the last file',
+        && document.querySelector('.kv-nav .active')?.closest('.kv-nav-file')?.querySelector('.kv-nav-filebtn').dataset.navId
+          === arguments[0]`, 'the jump to the last file',
       { args: ['5-last--__file__'] });
       await app.waitScript('return window.__load.frames > arguments[0]', 'the page to draw frames', { args: [frames] });
       assert.equal((await app.script(`return ${PENDING_NOW}`))[1], true, 'the crafted file was pending all the while');
