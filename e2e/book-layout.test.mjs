@@ -4,7 +4,7 @@
 import { describe, it, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
-import { SCROLL_TO_ELEMENT } from './lib/korvane.mjs';
+import { SCROLL_TO_ELEMENT, wholeBookShown } from './lib/korvane.mjs';
 import { waitFor } from './lib/poll.mjs';
 import { startKorvane, useDisplay, useKorvane } from './lib/session.mjs';
 
@@ -29,7 +29,7 @@ function chapter(n) {
   return `# 第 ${n} 章\n${link}${target}\n${paragraphs.join('\n\n')}\n${closing}`;
 }
 
-const SHOWN = `return document.querySelectorAll('.kv-book section.kv-file').length === ${FILES}`;
+const SHOWN = wholeBookShown(FILES);
 
 const screen = useDisplay();
 
@@ -202,7 +202,7 @@ describe('a book just shown takes the keys', () => {
       const scrollTop = () => app.script("return document.querySelector('.kv-book').scrollTop");
       try {
         await open(app);
-        await app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 3", 'the book');
+        await app.waitScript(wholeBookShown(3), 'the book');
         for (const key of ['Next', 'space', 'Down', 'End']) {
           const before = await scrollTop();
           await app.key(key);

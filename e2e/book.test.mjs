@@ -7,6 +7,7 @@ import { makeFolder } from './lib/fixtures.mjs';
 import { waitFor } from './lib/poll.mjs';
 import { pageTexts, pageBrightness, flatText, waitForPdf } from './lib/pdf.mjs';
 import { useDisplay, useKorvane } from './lib/session.mjs';
+import { wholeBookShown } from './lib/korvane.mjs';
 
 const MiB = 1024 * 1024;
 
@@ -67,7 +68,7 @@ describe('a book restored at start', () => {
       error: [...document.querySelectorAll('.kv-banner-error')].map((b) => b.textContent.trim()) }`);
 
   it('shows the restored folder as one book with file and heading ids', async () => {
-    await session.app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 3", 'the restored book');
+    await session.app.waitScript(wholeBookShown(3), 'the restored book');
     assert.deepEqual(await sections(), [
       { fileId: '01-intro--__file__', headings: ['01-intro--はじめに', '01-intro--使い方', '01-intro--詳細', '01-intro--使い方-2'] },
       { fileId: '02-second--__file__', headings: ['02-second--second-chapter'] },
@@ -85,7 +86,7 @@ describe('a book restored at start', () => {
         .observe(document.querySelector('.kv-book-inner'), { childList: true });`);
     writeFileSync(join(session.folder, '03-added.md'), '# Added\n\nWritten after the start.\n');
     await session.app.key('ctrl+r');
-    await session.app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 4", 'the reloaded book');
+    await session.app.waitScript(wholeBookShown(4), 'the reloaded book');
     assert.deepEqual((await sections()).map((s) => s.fileId),
       ['01-intro--__file__', '02-second--__file__', '03-added--__file__', '10-last--__file__']);
     await session.app.waitScript('return Date.now() - window.__kvLastSwap > 1500', 'the article to stay the same for 1.5 s');
@@ -152,7 +153,7 @@ describe('a book restored at start', () => {
       'ファイル数が 200 を超えるため、先頭 200 件のみ読み込みました（全 201 件中）',
       '合計サイズが 10MB を超えたため、10/200 ファイルで打ち切りました',
     ]);
-    await session.app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 10", 'the ten files read',
+    await session.app.waitScript(wholeBookShown(10), 'the ten files read',
       { timeout: 60000 });
     await waitFor(() => JSON.parse(session.profile.settingsText() ?? '{}').lastFolder === join(session.profile.root, 'over-limit'), { what: 'lastFolder to be saved' });
   });

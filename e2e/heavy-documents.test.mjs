@@ -5,6 +5,7 @@ import { describe, it, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { STALLING_DOCUMENTS } from './lib/fixtures.mjs';
 import { useDisplay, useKorvane } from './lib/session.mjs';
+import { wholeBookShown } from './lib/korvane.mjs';
 
 const screen = useDisplay();
 
@@ -24,7 +25,7 @@ describe('a book of short documents that are slow to parse', () => {
   });
 
   it('shows every file, the slow ones rendered or as text with a notice', async () => {
-    await book.app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 5", 'the book',
+    await book.app.waitScript(wholeBookShown(5), 'the book',
       { timeout: 120000 });
     const { shown, notices } = await book.app.script(`return {
       shown: [...document.querySelectorAll('.kv-book section.kv-file')].map((s) => ({
@@ -40,7 +41,7 @@ describe('a book of short documents that are slow to parse', () => {
 });
 
 // Short files of shapes that held the page for about two seconds each (a book of 150 of them for
-// minutes) when parsed on its thread; ordinary files of the same book stay there.
+// minutes) when parsed on its thread: every file is parsed in a render worker.
 describe('short documents shaped to stall the parser', () => {
   const session = useKorvane(screen, {
     book: {
@@ -61,7 +62,7 @@ describe('short documents shaped to stall the parser', () => {
     await session.app.waitScript("return !!document.querySelector('.kv-book-empty')", 'the empty book view');
   });
 
-  it('parses them in render workers, the ordinary files on the page, and shows every file', async () => {
+  it('parses every file in render workers and shows every file', async () => {
     // Each render task handed to a worker, by the slug of its file.
     await session.app.script(`window.__renderTasks = [];
       const post = Worker.prototype.postMessage;
@@ -70,14 +71,14 @@ describe('short documents shaped to stall the parser', () => {
         return post.call(this, message, ...rest);
       };
       window.__korvaneHostEvent('menu:open-folder', null);`);
-    await session.app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 5", 'the book',
+    await session.app.waitScript(wholeBookShown(5), 'the book',
       { timeout: 120000 });
     const { tasks, shown } = await session.app.script(`return {
       tasks: window.__renderTasks,
       shown: [...document.querySelectorAll('.kv-book section.kv-file')].map((s) => ({
         plain: !!s.querySelector('pre.kv-plain-text'), headings: s.querySelectorAll('.kv-heading').length,
         items: s.querySelectorAll('li').length })) }`);
-    assert.deepEqual([...tasks].sort(), ['2-tildes', '3-tab-stairs', '4-ordinals']);
+    assert.deepEqual([...tasks].sort(), ['1-before', '2-tildes', '3-tab-stairs', '4-ordinals', '5-after']);
     assert.deepEqual([shown[0], shown[4]], [{ plain: false, headings: 1, items: 3 }, { plain: false, headings: 1, items: 2 }]);
   });
 });

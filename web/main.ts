@@ -1,10 +1,12 @@
 // The page's entry: styles first (the stock code theme under the book's own rules), then the
-// bridge client, then the application.
+// bridge client, the render workers (warm before the first book) and the application.
 import 'highlight.js/styles/atom-one-dark.css';
 import './styles/index.css';
 import { createApp } from 'vue';
 import App from './components/App.vue';
-import { installBridge } from './store';
+import { installBridge, usableProcessors } from './store';
+import { warmRenderPool } from './render/workerPool';
 
 installBridge();
+void usableProcessors().then(warmRenderPool);
 createApp(App).mount('#root');

@@ -1,6 +1,7 @@
-// The books the benchmarks read: the generated 200-file / 10 MiB book, and a realistic one of 40
+// The books the benchmarks read: the generated 200-file / 10 MiB book, a realistic one of 40
 // files / 1.6 MB with Japanese and English prose, lists, tables, a little raw HTML and code
-// blocks of which about a third carry no fence word (so they go to automatic detection).
+// blocks of which about a third carry no fence word (so they go to automatic detection), and one
+// file of that text, 50 KB.
 import { benchBookFiles } from '../lib/bench-book.mjs';
 
 // ---- the realistic book ---------------------------------------------------------------------
@@ -84,6 +85,13 @@ export function realisticBook() {
   return files;
 }
 
+/** { name: content } of a book of one file of the realistic book's text, about 50 KB: the book
+ *  whose first text the larger books' first text is held against. */
+export function oneFileBook() {
+  seed = 0x5eed1234;
+  return { '01-chapter.md': realisticFile(1, 50_000) };
+}
+
 // KORVANE_BENCH_BOOKS=realistic (a list separated by commas) runs only the books named.
 const ONLY = process.env.KORVANE_BENCH_BOOKS?.split(',');
 
@@ -91,3 +99,6 @@ export const BOOKS = [
   { name: 'benchmark (200 files, 10 MiB)', key: 'benchmark', make: benchBookFiles },
   { name: 'realistic (40 files, 1.6 MB)', key: 'realistic', make: realisticBook },
 ].filter((book) => !ONLY || ONLY.includes(book.key));
+
+/** The book of one file, always run: the larger books' first text is held against its own. */
+export const ONE_FILE_BOOK = { name: 'one file (50 KB)', key: 'one-file', make: oneFileBook };

@@ -1,88 +1,82 @@
-// Program-level figures for Korvane under Xvfb, each beside its floor in the same engine.
+// Program-level figures for Korvane under Xvfb, each beside its floor in the same engine, a table
+// per book (books.mjs: the 10 MiB benchmark book, the realistic one, and the one-file book the
+// others' first text is held against) and one for the program.
+//
+// A book arrives in two steps (window-runs.mjs, whenBookArrives), each taken two animation
+// frames after it is first seen, so painted:
+//   first text            a paragraph of a rendered file section (not kv-pending) is within the
+//                         book view's visible rectangle;
+//   whole book ready      no progress line, no kv-pending section, every file's section present.
+// A program that shows the book all at once has both at the same frame. For a reload, the
+// sections on screen are marked before the event and only unmarked ones count.
 //
 //   start → first paint   process start (recorded by the launch wrapper) to the page's first
 //                         contentful paint; the floor: a bare web view (e2e/bench/static_floor.cpp)
 //                         showing the HTML shell's first screen as a static page. Both are started
 //                         by WebKitWebDriver through the same wrapper and read through it.
-//   book shown            per book (books.mjs): md_read_folder asked (the open-folder action, the
-//                         folder picked at once) to the book on screen (every section present and
-//                         two animation frames later); the floor: in a fresh window of the program,
-//                         the same finished article HTML, with the same stylesheet, inserted into the
-//                         empty book view and painted, every section laid out. Program and floor
-//                         runs alternate. A second floor inserts it as the program does, each
-//                         section laid out only near the view: the engine's floor for that.
+//   first text            from the open-folder action (the folder picked at once); beside the
+//                         one-file book's, taken the same way (goal ≤ 1.5x).
+//   whole book ready      from the same action; the floor: in a fresh window of the program, the
+//                         same finished article HTML, with the same stylesheet, inserted into the
+//                         empty book view and painted, every section laid out (goal ≤ 0.5x).
+//                         Program and floor runs alternate. A second floor inserts it as the
+//                         program does, each section laid out only near the view: the engine's
+//                         floor for that.
 //   longest frame         the longest time between two frames of the page, watched on the page from
-//                         before the folder is chosen until the book is shown; the floor: from
-//                         before its article is inserted until it is shown.
-//   detection pass        after the book is shown: until every code block without a fence word
-//                         is highlighted, and the longest frame meanwhile; the floor: the longest
-//                         frame of the floor's still page over as long.
-//   scrolling, jumps      after the first book is shown (the 10 MiB one, unless KORVANE_BENCH_BOOKS
-//                         leaves it out): the longest frame while the book scrolls
-//                         down in screen-sized steps, and while it is read across a file's start
-//                         150 px a frame after a pause; the floor: the finished article with every
-//                         section laid out, scrolled the same way. The program's own jump (a click
-//                         through WebDriver on the last heading's sidebar entry, to the heading at
-//                         rest and painted, the page's 250 ms smooth jump included) and its theme
-//                         switch (the settings popover's dark-mode item clicked, to the new theme
-//                         painted).
-//   resident memory       VmRSS of the host process and its web process after the load.
+//                         before the folder is chosen until the whole book is ready (goal ≤ 200 ms);
+//                         the floor: from before its article is inserted until it is shown.
+//   detection pass        after the whole book is ready: until every code block without a fence
+//                         word is highlighted, and the longest frame meanwhile; the floor: the
+//                         longest frame of the floor's still page over as long.
+//   first text by route   each beside the one-file book's by the same route (goal ≤ 1.5x), with the
+//                         whole book ready by it: the folder on the command line and the last
+//                         folder restored from the settings, from process start (as first paint)
+//                         to the first text, watched from as early as WebDriver reaches the page
+//                         ("≤" when the text was on screen already then); and a reload (the
+//                         menu's reload event, as Ctrl+R delivers it) with the view put in the
+//                         middle of the book, from the event to the new article's first text. The
+//                         place at the view's top before and after the reloads is printed.
+//   reloads, memory       in the first run that shows the book, five reloads, each waited for until
+//                         the whole book is ready: each one's time, and the web process's VmRSS
+//                         after the first load and after the five reloads, each read once the
+//                         detection pass is over (goal ≤ 1.3x); the host process's after the load.
+//   scrolling, jumps      after the first book's reloads, on the whole book (the 10 MiB one, unless
+//                         KORVANE_BENCH_BOOKS leaves it out): the longest frame while the book
+//                         scrolls down in screen-sized steps, and while it is read across a file's
+//                         start 150 px a frame after a pause; the floor: the finished article with
+//                         every section laid out, scrolled the same way. The program's own jump (a
+//                         click through WebDriver on the last heading's sidebar entry, to the
+//                         heading at rest and painted, the page's 250 ms smooth jump included) and
+//                         its theme switch (the settings popover's dark-mode item clicked, to the
+//                         new theme painted).
 //   engine stages         engine-bench.mjs: the renderer's stages in the same engine.
+// The web engine's allocator, for the reloads and memory, is compared in allocator-bench.mjs.
 //
-// Usage: KORVANE_BIN=<build>/korvane node e2e/bench/startup-bench.mjs [runs]
-import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
+// Usage: KORVANE_BIN=<build>/korvane node e2e/bench/startup-bench.mjs [runs]   (runs from the picker; the
+// other routes run min(runs, 2) starts each)
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startDisplay } from '../lib/display.mjs';
 import { makeProfile } from '../lib/profile.mjs';
-import { close, framesUntil, launched, LOAD_LIMIT_MS, watchFrames, whenShown } from './window-runs.mjs';
+import {
+  arrivalAfter, articleOf, close, everySectionLaidOut, framesUntil, launched, LOAD_LIMIT_MS, runFloor, startedShowing, watchFrames,
+  whenBookArrives, whenShown,
+} from './window-runs.mjs';
+import { SCROLLING } from './scrolling.mjs';
+import { memory } from './process-memory.mjs';
+import { READING_PLACE } from '../lib/reading-place.mjs';
 import { makeFolder } from '../lib/fixtures.mjs';
-import { launchKorvane, SCROLL_TO_ELEMENT } from '../lib/korvane.mjs';
+import { launchKorvane } from '../lib/korvane.mjs';
 import { buildBareWindow } from './bare-window.mjs';
-import { BOOKS } from './books.mjs';
+import { BOOKS, ONE_FILE_BOOK } from './books.mjs';
 import { engineFigures, printEngineFigures } from './engine-bench.mjs';
 
 const RUNS = Number(process.argv[2] ?? 3);
+// The starts from the command line and the restored folder, per book; the reloads of one run.
+const ROUTE_RUNS = Math.min(RUNS, 2);
+const RELOADS = 5;
 // The book scrolled, jumped in and switched in theme: the first of the books run.
 const INTERACTIVE = BOOKS[0];
-
-// ---- processes and memory -------------------------------------------------------------------
-
-function vmRssKiB(pid) {
-  try {
-    return Number(/^VmRSS:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))[1]);
-  } catch {
-    return 0;
-  }
-}
-
-function commOf(pid) {
-  try { return readFileSync(`/proc/${pid}/comm`, 'utf8').trim(); } catch { return ''; }
-}
-
-/** Every process below `root` (the web processes run a few levels down, under the sandbox). */
-function descendants(root) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(entry));
-    } catch { /* gone */ }
-  }
-  const out = [];
-  const walk = (pid) => { for (const c of children.get(pid) ?? []) { out.push(c); walk(c); } };
-  walk(root);
-  return out;
-}
-
-function memory(hostPid) {
-  const web = descendants(hostPid).filter((p) => commOf(p).startsWith('WebKitWebProces'));
-  const network = descendants(hostPid).filter((p) => commOf(p).startsWith('WebKitNetworkPr'));
-  const sum = (pids) => pids.reduce((s, p) => s + vmRssKiB(p), 0) / 1024;
-  return { host: vmRssKiB(hostPid) / 1024, web: sum(web), network: sum(network), webCount: web.length };
-}
 
 // ---- the floors ---------------------------------------------------------------------------------
 
@@ -112,17 +106,19 @@ async function runProgram(display, folder, count, { keep = false } = {}) {
   try {
     const paint = await app.script(`const p = performance.getEntriesByName('first-contentful-paint')[0];
       return p ? performance.timeOrigin + p.startTime : null`);
-    // The page's frames are watched from before the folder is chosen until the book is shown.
-    const shown = await app.driver.executeAsyncScript(`const [count, done] = arguments;
-      const t0 = performance.now();
-      const frames = (${watchFrames})(t0);
-      window.__korvaneHostEvent('menu:open-folder', null);
-      (${whenShown})(count, t0, (ms) => done({ ms, longest: frames.stop() }));`, count).catch(() => null); // not shown within the limit
-    const load = shown?.ms ?? null;
-    const detection = load === null ? null : await detectionPass(app);
+    // The page's frames are watched from before the folder is chosen until the whole book is ready.
+    const arrived = await arrivalAfter(app, 'menu:open-folder', count);
+    const detection = arrived === null ? null : await detectionPass(app);
     // No paint entry yet (a busy start): the run gives no first-paint figure.
     const firstPaint = paint === null ? NaN : paint - app.startedAt();
-    const result = { firstPaint, load, loadLongest: shown?.longest ?? NaN, detection, memory: memory(app.pid) };
+    const result = {
+      firstPaint,
+      firstText: arrived?.firstText ?? null,
+      load: arrived?.wholeReady ?? null,
+      loadLongest: arrived?.longest ?? NaN,
+      detection,
+      memory: memory(app.pid),
+    };
     if (keep) return { ...result, run };
     await close(run);
     return result;
@@ -130,6 +126,48 @@ async function runProgram(display, folder, count, { keep = false } = {}) {
     await close(run);
     throw err;
   }
+}
+
+/** A start that shows the book by itself, `how` the program is started (see startedShowing): the
+ *  time from the process's start to the book's first text and to the whole book ready. */
+async function runStartRoute(display, count, how) {
+  const run = await startedShowing(display, how);
+  try {
+    const arrived = await run.app.driver.executeAsyncScript(`const [count, done] = arguments;
+      (${whenBookArrives})(count, (r) => done({ ...r, origin: performance.timeOrigin }));`, count).catch(() => null);
+    if (arrived === null) return null;
+    const started = run.app.startedAt();
+    return {
+      firstText: arrived.origin + arrived.firstText - started,
+      wholeReady: arrived.origin + arrived.wholeReady - started,
+      textAtStart: arrived.textAtStart,
+    };
+  } finally {
+    await close(run);
+  }
+}
+
+/** In a run whose book is whole ready: the view put in the middle of the book, then RELOADS
+ *  reloads as Ctrl+R does, each waited for until the whole book is ready; the place at the view's
+ *  top before and after the first and the last, and memory after the last (once its detection
+ *  pass is over, as after the first load). */
+async function reloads(app, count) {
+  await app.script("const b = document.querySelector('.kv-book'); b.scrollTop = Math.round((b.scrollHeight - b.clientHeight) / 2);");
+  await app.bookSettled();
+  const places = [await placeOf(app)];
+  const times = [];
+  for (let i = 0; i < RELOADS; i++) {
+    const arrived = await arrivalAfter(app, 'menu:reload', count);
+    if (arrived === null) break;
+    times.push(arrived);
+    if (i === 0 || i === RELOADS - 1) {
+      await app.bookSettled();
+      places.push(await placeOf(app));
+    }
+  }
+  if (times.length < RELOADS) return { times, places, memory: null };
+  await detectionPass(app);
+  return { times, places, memory: memory(app.pid) };
 }
 
 /** After the book is shown: how long until every code block without a fence word is highlighted,
@@ -140,79 +178,6 @@ async function detectionPass(app) {
     const blocks = pending();
     (${framesUntil})(() => pending() === 0, (frames) => done({ blocks, ...frames }));`);
 }
-
-/** The floor: the finished article inserted into a fresh program's empty book view; then, for
- *  `watchMs`, the longest frame of that still page, beside the program's frames meanwhile; with
- *  `scroll`, the page scrolled as the program is (SCROLLING). */
-async function runFloor(display, articleHtml, count, watchMs = 0, { scroll = false } = {}) {
-  const run = await launched(display);
-  try {
-    const shown = await run.app.driver.executeAsyncScript(`const [html, count, done] = arguments;
-      const article = document.querySelector('.kv-book-inner');
-      const t0 = performance.now();
-      const frames = (${watchFrames})(t0);
-      article.innerHTML = html;
-      (${whenShown})(count, t0, (ms) => done({ ms, longest: frames.stop() }));`, articleHtml, count);
-    const load = shown.ms;
-    const longest = watchMs > 0
-      ? await run.app.driver.executeAsyncScript(`const [ms, done] = arguments;
-        (${framesUntil})((elapsed) => elapsed >= ms, (frames) => done(frames.longest));`, watchMs)
-      : NaN;
-    const scrolled = scroll
-      ? await run.app.driver.executeAsyncScript(`${SCROLLING}
-        const done = arguments[0];
-        scrolling(document.querySelector('.kv-book')).then(done);`)
-      : null;
-    return { load, loadLongest: shown.longest, longest, scrolled };
-  } finally {
-    await close(run);
-  }
-}
-
-/** The finished article with every section laid out, near the view or not. */
-const everySectionLaidOut = (html) => html
-  .replaceAll('<section class="kv-file kv-near"', '<section class="kv-file"')
-  .replaceAll('<section class="kv-file"', '<section class="kv-file kv-near"');
-
-/** The file boundaries the reading figure crosses (by section index, where the book has them). */
-const READ_ACROSS = [40, 120];
-
-/** In the page: scrolling the book, measured in frames. Screen-sized steps down the whole book
- *  (at most 400), then reading: for each boundary of READ_ACROSS, the view put 1500 px above the
- *  end of the file, a reader's pause of a second, and 80 frames of 150 px each across the next
- *  file's start. Done the same way in the program and in the floor's page. */
-const SCROLLING = `${SCROLL_TO_ELEMENT}
-  const frame = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
-  const pause = (ms) => new Promise((r) => setTimeout(r, ms));
-  const scrolling = async (book) => {
-    let longest = 0;
-    let last = await frame();
-    const steps = Math.min(400, Math.ceil(book.scrollHeight / book.clientHeight));
-    for (let i = 1; i <= steps; i++) {
-      book.scrollTop = Math.round((i / steps) * (book.scrollHeight - book.clientHeight));
-      const t = await frame();
-      longest = Math.max(longest, t - last);
-      last = t;
-    }
-    const reading = { longest: 0, over50: 0, frames: 0 };
-    const sections = book.querySelectorAll('section.kv-file');
-    for (const k of ${JSON.stringify(READ_ACROSS)}) {
-      if (k + 1 >= sections.length) continue;
-      await scrollToElement(sections[k], 'end');
-      book.scrollTop += sections[k].getBoundingClientRect().bottom - book.getBoundingClientRect().bottom - 1500;
-      await pause(1000);
-      last = await frame();
-      for (let i = 0; i < 80; i++) {
-        book.scrollTop += 150;
-        const t = await frame();
-        reading.longest = Math.max(reading.longest, t - last);
-        if (t - last > 50) reading.over50++;
-        reading.frames++;
-        last = t;
-      }
-    }
-    return { steps, longest, reading };
-  };`;
 
 /** Scrolling, a jump and a theme switch in the shown book, measured in frames of the page. */
 async function interaction(app) {
@@ -284,13 +249,6 @@ async function themeSwitch(app) {
   }`);
 }
 
-/** The article as the program shows it once every code block is highlighted, for the floor. */
-async function articleOf(app) {
-  await app.waitScript("return !document.querySelector('.kv-book code[data-kv-detect]')",
-    'every code block highlighted', { timeout: LOAD_LIMIT_MS });
-  return app.script("return document.querySelector('.kv-book-inner').innerHTML");
-}
-
 // ---- main -------------------------------------------------------------------------------------
 
 // The middle value; of an even count, the mean of the two middle ones.
@@ -303,74 +261,145 @@ const ms = (x) => (Number.isFinite(x) ? `${Math.round(x)} ms` : 'n/a');
 const mb = (x) => (Number.isFinite(x) ? `${Math.round(x)} MB` : 'n/a');
 const loadFigure = (xs) => (xs.includes(null) ? `> ${LOAD_LIMIT_MS / 1000} s` : ms(median(xs)));
 
+const ratio = (a, b) => (Number.isFinite(a / b) ? `${(a / b).toFixed(2)}x` : '');
+const finite = (xs) => xs.filter(Number.isFinite);
+
+/** A place at the view's top (READING_PLACE) as printed: its heading's text and the offset. */
+async function placeOf(app) {
+  return app.script(`const place = (() => { ${READING_PLACE} })();
+    if (!place) return 'none';
+    const text = document.getElementById(place.id)?.textContent.trim().slice(0, 30);
+    return JSON.stringify(text ?? place.id) + (place.offset ? ' +' + place.offset + ' px' : '');`);
+}
+
 const display = await startDisplay();
 const work = makeProfile();
+// The floor page scrolled as the program's INTERACTIVE book is (once: with the 10 MiB book every
+// frame of it is slow).
+let floorScroll = null;
+
+/** Every figure of one book: RUNS runs opened from the folder picker, each beside its floors (the
+ *  first run that shows the book also reloads it, and for INTERACTIVE is scrolled and jumped in),
+ *  then ROUTE_RUNS starts with the folder on the command line and as the restored last folder. */
+async function measureBook(book) {
+  const files = book.make();
+  const count = Object.keys(files).length;
+  const folder = makeFolder(work.root, book.key, files);
+  const program = [];
+  const floor = [];
+  const deferredFloor = [];
+  let article = null;
+  let reloaded = null;
+  let interacted = null;
+  for (let i = 0; i < RUNS; i++) {
+    const r = await runProgram(display, folder, count, { keep: article === null });
+    if (r.run) {
+      if (r.load !== null) {
+        reloaded = { ...(await reloads(r.run.app, count)), firstLoadMemory: r.memory };
+        article = await articleOf(r.run.app);
+        if (book === INTERACTIVE) interacted = await interaction(r.run.app);
+      }
+      await close(r.run);
+    }
+    program.push(r);
+    if (article !== null) {
+      const scroll = book === INTERACTIVE && floorScroll === null;
+      floor.push(await runFloor(display, everySectionLaidOut(article), count, r.detection?.ms ?? 0, { scroll }));
+      if (scroll) floorScroll = floor.at(-1).scrolled;
+      // The article as the program showed it at its top: the sections within a screen of the
+      // view laid out (they carry kv-near), the others empty boxes of their estimated heights.
+      deferredFloor.push(await runFloor(display, article, count));
+    }
+  }
+  const commandLine = [];
+  const restored = [];
+  for (let i = 0; i < ROUTE_RUNS; i++) {
+    commandLine.push(await runStartRoute(display, count, { args: [folder] }));
+    restored.push(await runStartRoute(display, count,
+      { settings: { lastFolder: folder, restoreLastFolder: true, hasOpenedFolder: true } }));
+  }
+  console.log(`${book.name}: first text ${program.map((r) => (r.firstText === null ? '-' : Math.round(r.firstText))).join(', ')} ms; ` +
+    `whole ready ${program.map((r) => (r.load === null ? 'not ready' : Math.round(r.load))).join(', ')} ms; ` +
+    `floor ${floor.map((x) => Math.round(x.load)).join(', ')} ms; reloads (whole ready) ` +
+    `${(reloaded?.times ?? []).map((t) => Math.round(t.wholeReady)).join(', ')} ms`);
+  return { book, program, floor, deferredFloor, reloaded, interacted, commandLine, restored };
+}
+
+/** The first text of a start route's runs: the median, marked "≤" when in some run the text was
+ *  on screen already when the page could first be reached. */
+function routeFigures(runs) {
+  const done = runs.filter(Boolean);
+  return {
+    firstText: median(done.map((r) => r.firstText)),
+    wholeReady: median(done.map((r) => r.wholeReady)),
+    bound: done.some((r) => r.textAtStart),
+    missing: done.length < runs.length,
+  };
+}
+
+/** One book's table rows: [figure, Korvane, against, ratio, goal]. */
+function bookRows(m, one) {
+  const rows = [];
+  const { program, floor, deferredFloor, reloaded } = m;
+  const firstText = median(finite(program.map((r) => r.firstText)));
+  const oneFirstText = median(finite(one.program.map((r) => r.firstText)));
+  const whole = median(finite(program.map((r) => r.load)));
+  const f = median(floor.map((x) => x.load));
+  rows.push(['first text (folder picker) / the one-file book\'s', ms(firstText), ms(oneFirstText), ratio(firstText, oneFirstText), '≤ 1.5']);
+  rows.push(['whole book ready / static floor (every section laid out)', loadFigure(program.map((r) => r.load)), ms(f), ratio(whole, f), '≤ 0.5']);
+  const d = median(deferredFloor.map((x) => x.load));
+  rows.push(['  floor with sections laid out only near the view', '', ms(d), ratio(whole, d), '']);
+  const pl = median(finite(program.map((r) => r.loadLongest)));
+  rows.push(['longest frame, folder chosen → whole ready (floor: inserted → shown)', ms(pl),
+    ms(median(floor.map((x) => x.loadLongest))), ratio(pl, median(floor.map((x) => x.loadLongest))), '≤ 200 ms']);
+  const passes = program.map((r) => r.detection).filter(Boolean);
+  if (passes.length > 0) {
+    rows.push([`then all ${passes[0].blocks} unlabelled code blocks highlighted after`, ms(median(passes.map((x) => x.ms))), '', '', '']);
+    rows.push(['  longest frame during that pass (floor: its still page as long)', ms(median(passes.map((x) => x.longest))),
+      ms(median(finite(floor.map((x) => x.longest)))), '', '']);
+  }
+  for (const [name, key] of [['command line, process start', 'commandLine'], ['restored last folder, process start', 'restored']]) {
+    const route = routeFigures(m[key]);
+    const oneRoute = routeFigures(one[key]);
+    const shown = (r) => (r.missing ? 'not shown' : `${r.bound ? '≤ ' : ''}${ms(r.firstText)}`);
+    rows.push([`first text by ${name} / the one-file book's`, shown(route), shown(oneRoute), ratio(route.firstText, oneRoute.firstText), '≤ 1.5']);
+    rows.push(['  whole book ready by that route', ms(route.wholeReady), ms(oneRoute.wholeReady), '', '']);
+  }
+  if (reloaded) {
+    const reloadText = median(reloaded.times.map((t) => t.firstText));
+    const oneReload = median((one.reloaded?.times ?? []).map((t) => t.firstText));
+    rows.push(['first text by reload, view in the middle / the one-file book\'s', ms(reloadText), ms(oneReload),
+      ratio(reloadText, oneReload), '≤ 1.5']);
+    rows.push([`  each reload, event → whole ready`, reloaded.times.map((t) => Math.round(t.wholeReady)).join(', ') + ' ms', '', '', '']);
+    rows.push([`  longest frame of a reload`, ms(Math.max(...reloaded.times.map((t) => t.longest))), '', '', '']);
+    const before = reloaded.firstLoadMemory.web;
+    const after = reloaded.memory?.web;
+    rows.push([`RSS web process after ${RELOADS} reloads / after the first load`, mb(after), mb(before), ratio(after, before), '≤ 1.3']);
+  }
+  rows.push(['RSS host process after load', mb(median(program.map((r) => r.memory.host))), '', '', '']);
+  return rows;
+}
+
+function printTable(title, rows) {
+  const width = Math.max(...rows.map((r) => r[0].length));
+  console.log(`\n${title}\n${'figure'.padEnd(width)}  ${'Korvane'.padStart(12)}  ${'against'.padStart(12)}  ${'ratio'.padStart(6)}  goal`);
+  for (const [name, k, f, r, goal] of rows) {
+    console.log(`${name.padEnd(width)}  ${k.padStart(12)}  ${f.padStart(12)}  ${r.padStart(6)}  ${goal}`);
+  }
+}
+
 try {
   const loadAvg = readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
-  console.log(`${RUNS} runs each, program and floor alternating, medians shown; load average at start ${loadAvg}`);
-  const firstPaintRow = ['start → first paint', '', '', ''];
+  console.log(`${RUNS} runs each from the folder picker (program and floor alternating), ${ROUTE_RUNS} by each other route, ` +
+    `${RELOADS} reloads; medians shown; load average at start ${loadAvg}`);
+  const firstPaintRow = ['start → first paint', '', '', '', ''];
   const rows = [firstPaintRow];
   const firstPaints = [];
-  let bench;
-  // The floor page scrolled as the program's INTERACTIVE book is (once: with the 10 MiB book every
-  // frame of it is slow).
-  let floorScroll = null;
-  for (const book of BOOKS) {
-    const files = book.make();
-    const count = Object.keys(files).length;
-    const folder = makeFolder(work.root, book.key, files);
-    const program = [];
-    const floor = [];
-    const deferredFloor = [];
-    let article = null;
-    for (let i = 0; i < RUNS; i++) {
-      const keep = book === INTERACTIVE && i === 0;
-      const r = await runProgram(display, folder, count, { keep });
-      if (r.run) {
-        if (r.load !== null) {
-          article = await articleOf(r.run.app);
-          bench = { ...(await interaction(r.run.app)) };
-        }
-        await close(r.run);
-      } else if (article === null && r.load !== null) {
-        const again = await runProgram(display, folder, count, { keep: true });
-        article = await articleOf(again.run.app);
-        await close(again.run);
-      }
-      program.push(r);
-      if (article !== null) {
-        const scroll = book === INTERACTIVE && floorScroll === null;
-        floor.push(await runFloor(display, everySectionLaidOut(article), count, r.detection?.ms ?? 0, { scroll }));
-        if (scroll) floorScroll = floor.at(-1).scrolled;
-        // The article as the program showed it at its top: the sections within a screen of the
-        // view laid out (they carry kv-near), the others empty boxes of their estimated heights.
-        deferredFloor.push(await runFloor(display, article, count));
-      }
-    }
-    const p = median(program.map((r) => r.load));
-    const f = median(floor.map((x) => x.load));
-    rows.push([`book shown: ${book.name}`, loadFigure(program.map((r) => r.load)), ms(f),
-      Number.isFinite(p / f) ? `${(p / f).toFixed(2)}x` : '']);
-    const pl = median(program.map((r) => r.loadLongest).filter(Number.isFinite));
-    const fl = median(floor.map((x) => x.loadLongest));
-    rows.push(['  longest frame, folder chosen → book shown (floor: inserted → shown)', ms(pl), ms(fl),
-      Number.isFinite(pl / fl) ? `${(pl / fl).toFixed(2)}x` : '']);
-    const d = median(deferredFloor.map((x) => x.load));
-    rows.push(['  floor with sections laid out only near the view', '', ms(d), Number.isFinite(p / d) ? `${(p / d).toFixed(2)}x` : '']);
-    const passes = program.map((r) => r.detection).filter(Boolean);
-    if (passes.length > 0) {
-      rows.push([`  then all ${passes[0].blocks} unlabelled code blocks highlighted after`, ms(median(passes.map((d) => d.ms))), '', '']);
-      rows.push(['  longest frame during that pass (floor: its still page as long)', ms(median(passes.map((d) => d.longest))),
-        ms(median(floor.map((x) => x.longest).filter(Number.isFinite))), '']);
-    }
-    if (book.key === 'benchmark') {
-      rows.push(['RSS host process after load', mb(median(program.map((r) => r.memory.host))), '', '']);
-      rows.push(['RSS web process after load', mb(median(program.map((r) => r.memory.web))), '', '']);
-    }
-    firstPaints.push(...program.map((r) => r.firstPaint));
-    console.log(`${book.name}: program ${program.map((r) => (r.load === null ? 'not shown' : Math.round(r.load))).join(', ')} ms; ` +
-      `floor ${floor.map((x) => Math.round(x.load)).join(', ')} ms`);
-  }
+  const one = await measureBook(ONE_FILE_BOOK);
+  const measured = [];
+  for (const book of BOOKS) measured.push(await measureBook(book));
+  for (const m of [...measured, one]) firstPaints.push(...m.program.map((r) => r.firstPaint));
+  const bench = measured.find((m) => m.interacted)?.interacted;
 
   // The first-paint floor: the shell's first screen as a static page in a bare window.
   {
@@ -392,25 +421,27 @@ try {
     firstPaintRow[3] = Number.isFinite(paintRatio) ? `${paintRatio.toFixed(2)}x` : '';
   }
   if (bench) {
-    const ratio = (k, f) => (Number.isFinite(k / f) ? `${(k / f).toFixed(2)}x` : '');
     rows.push([`longest frame scrolling the book ${INTERACTIVE.key} (${bench.steps} steps)`, ms(bench.longest),
-      ms(floorScroll?.longest), ratio(bench.longest, floorScroll?.longest)]);
+      ms(floorScroll?.longest), ratio(bench.longest, floorScroll?.longest), '']);
     const { reading } = bench;
     const floorReading = floorScroll?.reading;
     rows.push([`  reading across a file's start, 150 px a frame: longest frame`, ms(reading.longest),
-      ms(floorReading?.longest), ratio(reading.longest, floorReading?.longest)]);
+      ms(floorReading?.longest), ratio(reading.longest, floorReading?.longest), '']);
     rows.push([`  frames over 50 ms of ${reading.frames}`, String(reading.over50),
-      floorReading ? String(floorReading.over50) : '', '']);
-    rows.push(['jump to its last heading: sidebar click to resting there, painted', ms(bench.jump), '', '']);
-    rows.push(['theme switch: popover item click to the new theme painted', ms(bench.theme), '', '']);
+      floorReading ? String(floorReading.over50) : '', '', '']);
+    rows.push(['jump to its last heading: sidebar click to resting there, painted', ms(bench.jump), '', '', '']);
+    rows.push(['theme switch: popover item click to the new theme painted', ms(bench.theme), '', '', '']);
   }
-  const width = Math.max(...rows.map((r) => r[0].length));
-  console.log(`\n${'figure'.padEnd(width)}  ${'Korvane'.padStart(10)}  ${'floor'.padStart(10)}  ratio`);
-  for (const [name, k, f, ratio] of rows) console.log(`${name.padEnd(width)}  ${k.padStart(10)}  ${f.padStart(10)}  ${ratio}`);
-  console.log('floors: first paint = a bare WebKitGTK window showing the shell as a static page, started and read ' +
-    'through WebDriver as the program is; book shown = the ' +
-    'finished article inserted into a fresh program window and painted; scrolling = that page, every section laid ' +
-    'out, scrolled the same way');
+  for (const m of [...measured, one]) {
+    printTable(`book: ${m.book.name}`, bookRows(m, one));
+    if (m.reloaded) console.log(`place at the view's top before the reloads → after the 1st → after the last: ${m.reloaded.places.join(' → ')}`);
+  }
+  printTable('the program', rows);
+  console.log('against: first text = the same figure of the one-file book by the same route; whole ready = the ' +
+    'finished article inserted into a fresh program window and painted, every section laid out; RSS after the reloads ' +
+    '= RSS after the first load; first paint = a bare WebKitGTK window showing the shell as a static page, started and ' +
+    'read through WebDriver as the program is; scrolling = the floor page, every section laid out, scrolled the same ' +
+    'way. "≤" marks a first text already on screen when the page could first be reached (an upper bound).');
 
   printEngineFigures(await engineFigures(display, work));
 } finally {

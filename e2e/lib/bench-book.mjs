@@ -43,17 +43,21 @@ export function makeBenchFolder(parent) {
 
 /** A page script: whether the benchmark book is shown, its progress line gone. */
 export const BENCH_BOOK_SHOWN = `return document.querySelectorAll('.kv-book section.kv-file').length === ${BENCH_FILES}
-  && !document.querySelector('.kv-progress')`;
+  && !document.querySelector('.kv-book section.kv-pending') && !document.querySelector('.kv-progress')`;
 
 // In the page: keeps in window.__shown a promise of the time the next article containing `text`
-// (any article when empty) is on screen.
+// (any article when empty) is on screen. A file's text may come into its section after the
+// article is shown, so the sections changed are looked at too.
 export const WATCH_NEXT_ARTICLE = `const text = arguments[0];
   const article = document.querySelector('.kv-book-inner');
   window.__shown = new Promise((resolve) => {
-    const observer = new MutationObserver(() => {
-      if (text && !article.textContent.includes(text)) return;
+    let replaced = false;
+    const observer = new MutationObserver((records) => {
+      replaced ||= records.some((r) => r.target === article);
+      const holds = (node) => node.textContent.includes(text);
+      if (!replaced || (text && !records.some((r) => holds(r.target === article ? article : r.target)))) return;
       observer.disconnect();
       requestAnimationFrame(() => requestAnimationFrame(() => resolve(Date.now())));
     });
-    observer.observe(article, { childList: true });
+    observer.observe(article, { childList: true, subtree: true });
   });`;

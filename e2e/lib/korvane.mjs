@@ -30,6 +30,13 @@ export const SCROLL_TO_ELEMENT = `const scrollToElement = async (el, block = 'st
   el.scrollIntoView({ block });
 };`;
 
+/** A page script: whether a book of `count` files is shown whole, every file rendered (none a
+ *  placeholder) and the progress line gone. */
+export function wholeBookShown(count) {
+  return `return document.querySelectorAll('.kv-book section.kv-file').length === ${count}
+    && !document.querySelector('.kv-book section.kv-pending') && !document.querySelector('.kv-progress')`;
+}
+
 export function korvaneBin() {
   const bin = process.env.KORVANE_BIN;
   if (!bin || !existsSync(bin)) {
@@ -178,15 +185,16 @@ exit "$status"
       return waitFor(() => driver.executeScript(source, ...args), { timeout, what });
     },
 
-    /** Waits until the book view has settled: neither its scroll offset nor the set of sections
-     *  the page has the engine lay out (those near the view) changed for two frames. A script
-     *  that reads places right after it moved the view would see sections the engine is about
-     *  to lay out before the view is kept in place for them. */
+    /** Waits until the book view has settled: every file rendered, and neither its scroll offset
+     *  nor the set of sections the page has the engine lay out (those near the view) changed for
+     *  two frames. A script that reads places right after it moved the view would see sections
+     *  the engine is about to lay out before the view is kept in place for them. */
     async bookSettled() {
       await withTimeout(driver.executeAsyncScript(`const done = arguments[0];
         const book = document.querySelector('.kv-book');
         const state = () => book.scrollTop + ' ' + [...book.querySelectorAll('section.kv-file')]
-          .map((s, i) => (s.classList.contains('kv-near') ? i : '')).join();
+          .map((s, i) => (s.classList.contains('kv-pending') ? 'p' + i : s.classList.contains('kv-near') ? i : '')).join()
+          + (document.querySelector('.kv-progress') ? ' loading' : '');
         // Unchanged over two frames and 300 ms: longer than the view must stand still before the
         // page lays out the files ahead of the reader and takes down those left behind.
         let last = state();
@@ -197,7 +205,8 @@ exit "$status"
           if (now === last) same++;
           else { same = 0; changedAt = t; }
           last = now;
-          if (same >= 2 && t - changedAt >= 300) done(); else requestAnimationFrame(tick);
+          const rendered = !book.querySelector('section.kv-pending') && !document.querySelector('.kv-progress');
+          if (rendered && same >= 2 && t - changedAt >= 300) done(); else requestAnimationFrame(tick);
         };
         requestAnimationFrame(tick);`), CALL_TIMEOUT, 'the book view to settle');
     },

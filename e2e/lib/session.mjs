@@ -6,7 +6,7 @@
 import { before, after } from 'node:test';
 import { startDisplay } from './display.mjs';
 import { makeProfile } from './profile.mjs';
-import { launchKorvane } from './korvane.mjs';
+import { launchKorvane, wholeBookShown } from './korvane.mjs';
 import { startDesktop } from './desktop.mjs';
 import { makeFolder } from './fixtures.mjs';
 
@@ -56,7 +56,7 @@ export async function startKorvane(display, options = {}) {
     session.app = await launchKorvane(display, session.profile, launch);
     await session.app.waitPage();
     if (options.sections !== undefined) {
-      await session.app.waitScript(`return document.querySelectorAll('.kv-book section.kv-file').length === ${options.sections}`,
+      await session.app.waitScript(wholeBookShown(options.sections),
         `the book's ${options.sections} files`, { timeout: 60000 });
     }
     if (options.drawn) {

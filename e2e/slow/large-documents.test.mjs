@@ -4,6 +4,7 @@
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { useDisplay, useKorvane } from '../lib/session.mjs';
+import { wholeBookShown } from '../lib/korvane.mjs';
 
 const screen = useDisplay();
 
@@ -29,7 +30,7 @@ describe('a book of heavy documents', () => {
       "return document.querySelector('.kv-progress') ? document.querySelector('.kv-progress').textContent.trim() : null",
       'the progress line', { timeout: 30000 });
     assert.match(seenWhileLoading, /^パース中… \d+ \/ 5$/);
-    await book.app.waitScript("return document.querySelectorAll('.kv-book section.kv-file').length === 5", 'the book',
+    await book.app.waitScript(wholeBookShown(5), 'the book',
       { timeout: 120000 });
     const shown = await book.app.script(`return [...document.querySelectorAll('.kv-book section.kv-file')].map((s) => ({
       plain: !!s.querySelector('pre.kv-plain-text'), headings: s.querySelectorAll('.kv-heading').length,

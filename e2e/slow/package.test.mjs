@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, readdirSync, readFileSync, realpathSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
-import { korvaneBin, REPO_ROOT } from '../lib/korvane.mjs';
+import { korvaneBin, REPO_ROOT, wholeBookShown } from '../lib/korvane.mjs';
 import { run } from '../lib/processes.mjs';
 import { useDisplay, useKorvane } from '../lib/session.mjs';
 
@@ -142,7 +142,7 @@ describe('the unpacked package', () => {
     await (await session.app.driver.findElement({
       xpath: "//*[contains(@class,'kv-menu-item')][contains(normalize-space(.),'取扱説明書')]",
     })).click();
-    await session.app.waitScript(`return document.querySelectorAll('.kv-book section.kv-file').length === ${MANUAL.length}`,
+    await session.app.waitScript(wholeBookShown(MANUAL.length),
       'every chapter of the manual in the book');
     const firstHeading = readFileSync(join(REPO_ROOT, 'docs', MANUAL[0]), 'utf8').match(/^# (.+)$/m)[1];
     const shownHeading = await session.app.script(`const h1 = document.querySelector('.kv-book section.kv-file h1').cloneNode(true);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <gtk/gtk.h>
 
 #include "lib/app_identity.h"
@@ -56,7 +57,11 @@ int main(int argc, char** argv) {
     // (a reload of a 10 MiB folder did not finish in ten minutes; with the C library's
     // allocator it takes about as long as the first load). The engine reads this variable
     // when its processes start, so it is set before the first web view exists.
-    setenv("Malloc", "1", 1);
+    // KORVANE_ENGINE_MALLOC=engine leaves it unset, so a benchmark can measure the engine's own
+    // allocator beside it (the engine takes any value of Malloc, even 0, as "the C library's").
+    if (const char* allocator = std::getenv("KORVANE_ENGINE_MALLOC");
+        allocator == nullptr || std::string_view(allocator) != "engine")
+        setenv("Malloc", "1", 1);
 
     g_set_prgname("korvane");
     g_set_application_name(korvane::kProductName);

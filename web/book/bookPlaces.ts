@@ -19,6 +19,8 @@ export interface FoundPlace {
 export interface BookPlaces {
   /** Reads the places of an article just filled with `files`. */
   read(article: HTMLElement, files: readonly RenderedFile[]): void;
+  /** Reads again the places of one section, just filled with its file. */
+  readSection(index: number): void;
   sections(): readonly HTMLElement[];
   /** The anchor ids of the shown article's files (the files given may already be the next book's). */
   fileIds(): readonly string[];
@@ -42,6 +44,9 @@ export function createBookPlaces(): BookPlaces {
       sections = Array.from(article.children).filter((el): el is HTMLElement => el.classList.contains('kv-file'));
       places = sections.map((section) => Array.from(section.querySelectorAll<HTMLElement>(PLACES)));
       fileIds = files.map((file) => file.fileId);
+    },
+    readSection(index) {
+      if (sections[index]) places[index] = Array.from(sections[index].querySelectorAll<HTMLElement>(PLACES));
     },
     sections: () => sections,
     fileIds: () => fileIds,

@@ -39,10 +39,34 @@ function keepHeight(section: Element, height: number): void {
   (section as HTMLElement).style.setProperty('contain-intrinsic-size', `${height}px`);
 }
 
+/** Characters of HTML per character of Markdown, about, in written documents: the estimate of a
+ *  file not rendered yet. */
+const HTML_PER_TEXT_CHAR = 1.4;
+
+/** The class of a file's section until its file is rendered: an empty box of estimated height. */
+export const PENDING_FILE = 'kv-pending';
+
+/** The estimated height of a section whose file is not rendered yet, from its text's length. */
+export function pendingHeight(textLength: number): number {
+  return estimatedHeight(Math.round(textLength * HTML_PER_TEXT_CHAR));
+}
+
 /** The opening tag of a file's section, with its estimated height (its size until it has been
- *  laid out once). */
-export function sectionOpening(htmlLength: number): string {
+ *  laid out once); a file not rendered yet gets a box of the height its text suggests. */
+export function sectionOpening(htmlLength: number, pendingTextLength?: number): string {
+  if (pendingTextLength !== undefined) {
+    return `<section class="kv-file ${PENDING_FILE}" aria-busy="true" style="contain-intrinsic-size: ${pendingHeight(pendingTextLength)}px">`;
+  }
   return `<section class="kv-file" style="contain-intrinsic-size: ${estimatedHeight(htmlLength)}px">`;
+}
+
+/** Fills the section of a file just rendered with its HTML after the anchor it already holds (a
+ *  jump in flight keeps its target). A section far from the view keeps the height estimated from
+ *  its text until it is laid out: files filling in far away move nothing on screen. */
+export function fillSection(section: Element, anchorLength: number, html: string): void {
+  section.insertAdjacentHTML('beforeend', html.slice(anchorLength));
+  section.classList.remove(PENDING_FILE);
+  section.removeAttribute('aria-busy');
 }
 
 /** The class of a section within a screen of the view, laid out by the engine. */
@@ -100,9 +124,14 @@ export interface SectionLayout {
   layOutSectionOf(node: Node): void;
   /** The total of the moves made to keep the text in view in place, in pixels. */
   keptInPlaceBy(): number;
+  /** Notes the height `section` has now, which the view stands on, before its content changes
+   *  (a file filled in), so the text in view stays put when it changes above the view. */
+  beforeChange(section: Element): void;
 }
 
-export function createSectionLayout(): SectionLayout {
+/** `onNear` hears of each section the watch lays out (it comes near the view, a jump or a find
+ *  needs it, or it is prepared ahead of the reader). */
+export function createSectionLayout(onNear: (section: Element) => void = () => {}): SectionLayout {
   let resizes: ResizeObserver | null = null;
   let nearness: IntersectionObserver | null = null;
   /** The view and the sections of the watched book. */
@@ -148,7 +177,7 @@ export function createSectionLayout(): SectionLayout {
               placedNear.delete(target);
               waiting.delete(target);
               if (target === ahead) ahead = null;
-              target.classList.add(NEAR_VIEW);
+              markNear(target);
             } else if (seenNear.delete(target) || (placedNear.delete(target) && isFarFromView(container, target))) {
               if (waiting.size < MAX_WAITING) waiting.add(target);
               else takeDown(target);
@@ -162,6 +191,11 @@ export function createSectionLayout(): SectionLayout {
     resizes = keepViewOnResize(container, sections);
     watched = { container, sections };
     stopListening = workWhenQuiet(container);
+  }
+
+  function markNear(section: Element): void {
+    section.classList.add(NEAR_VIEW);
+    onNear(section);
   }
 
   /** Takes `section` out of the layout; its box keeps the height it was last laid out with. */
@@ -232,7 +266,7 @@ export function createSectionLayout(): SectionLayout {
     // The height it has now is the one the view stands on, so the resize observer keeps the text
     // in place when it changes (a section above the view).
     if (!heights.has(section)) heights.set(section, contentHeight(section));
-    section.classList.add(NEAR_VIEW);
+    markNear(section);
     ahead = section;
   }
 
@@ -249,7 +283,7 @@ export function createSectionLayout(): SectionLayout {
       // The height it has now is the one the view was placed on, so the resize observer keeps the
       // text in place when it changes, even before the observer's first report.
       if (!heights.has(section)) heights.set(section, contentHeight(section));
-      section.classList.add(NEAR_VIEW);
+      markNear(section);
       placedNear.add(section);
     }
   }
@@ -277,7 +311,7 @@ export function createSectionLayout(): SectionLayout {
   function layOutSectionOf(node: Node): void {
     const section = (node instanceof Element ? node : node.parentElement)?.closest('.kv-file');
     if (!section) return;
-    section.classList.add(NEAR_VIEW);
+    markNear(section);
     for (const near of Array.from(section.parentElement?.querySelectorAll(`:scope > .${NEAR_VIEW}`) ?? [])) {
       if (heights.has(near)) heights.set(near, contentHeight(near));
     }
@@ -316,12 +350,16 @@ export function createSectionLayout(): SectionLayout {
     return observer;
   }
 
-  return { watch: watchSections, stop: stopWatchingSections, layOutNearView, layOutSectionOf, keptInPlaceBy };
+  function beforeChange(section: Element): void {
+    if (watched && !heights.has(section)) heights.set(section, contentHeight(section));
+  }
+
+  return { watch: watchSections, stop: stopWatchingSections, layOutNearView, layOutSectionOf, keptInPlaceBy, beforeChange };
 }
 
 /** The section layout of a book view, stopped when the view is unmounted. */
-export function useSectionLayout(): SectionLayout {
-  const layout = createSectionLayout();
+export function useSectionLayout(onNear?: (section: Element) => void): SectionLayout {
+  const layout = createSectionLayout(onNear);
   onBeforeUnmount(layout.stop);
   return layout;
 }

@@ -5,21 +5,26 @@ import { openExternal } from '../store';
 import type { RenderedFile } from '../render';
 import { isWebAddress } from '../shared/webAddress';
 import { bookLinkTarget, findPlace, markDeadLinks, type BookLinkTarget } from './bookLinks';
+import { PENDING_FILE } from './sectionLayout';
 
 // A file of the book named by a link: the place its fragment names within that file, else the
-// file's top.
-function placeInFile(root: HTMLElement, target: BookLinkTarget): HTMLElement | null {
+// file's top. A file not rendered yet has only its top so far: its place is looked for again once
+// it is rendered.
+function placeInFile(root: HTMLElement, target: BookLinkTarget): { place: HTMLElement | null; later?: () => HTMLElement | null } {
   const anchor = document.getElementById(target.file.fileId);
   const section = anchor?.parentElement;
-  if (!anchor || !section || !root.contains(anchor)) return null;
-  return findPlace(section, target.fragment) ?? anchor;
+  if (!anchor || !section || !root.contains(anchor)) return { place: null };
+  const place = findPlace(section, target.fragment);
+  if (place || !target.fragment || !section.classList.contains(PENDING_FILE)) return { place: place ?? anchor };
+  return { place: anchor, later: () => findPlace(section, target.fragment) };
 }
 
-/** `jump` takes the view to a place a link named (none when the link names nothing shown). */
+/** `jump` takes the view to a place a link named (none when the link names nothing shown);
+ *  `later`, when given, finds the place meant once its file is rendered. */
 export function useBookLinks(
   container: () => HTMLElement | null,
   files: () => RenderedFile[],
-  jump: (place: HTMLElement | null) => void,
+  jump: (place: HTMLElement | null, later?: () => HTMLElement | null) => void,
 ) {
   function onClick(event: MouseEvent) {
     const root = container();
@@ -37,7 +42,8 @@ export function useBookLinks(
       const target = bookLinkTarget(href, files());
       if (!target) return;
       event.preventDefault();
-      jump(placeInFile(root, target));
+      const { place, later } = placeInFile(root, target);
+      jump(place, later);
     }
   }
 

@@ -1,13 +1,15 @@
-// The document renderer: book files to sanitised HTML with stable place ids, in batches so the
-// page can repaint its progress line between them.
+// The document renderer: book files to sanitised HTML with stable place ids. A book is parsed
+// and highlighted file by file in the render workers (the page's thread only sanitises what
+// comes back), in the order the reader needs the files, and each file is handed over as soon as
+// it is done.
 import { rewriteBookAddresses } from './bookAddresses';
-import { looksCostlyToParse } from './costlyText';
 import { markdownToHtml, type ParsedDocument } from './markdown';
 import { sanitizeParsed } from './sanitize';
 import { escapeHtml, fileAnchorId, fileIdSlug } from './slug';
 import type { BookFile, HeadingEntry, NavEntry, RenderedFile } from './types';
 import { UniqueIds } from './uniqueIds';
-import { renderInWorkers, type JobResult } from './workerPool';
+import { bookRenderPool, type PoolJob, type WorkerPool } from './workerPool';
+import { loadTimings } from '../shared/benchMarks';
 
 export { DOCUMENT_ID_PREFIX, escapeHtml, fileIdSlug, slugify, slugifyFileName } from './slug';
 export type { BookFile, HeadingEntry, NavEntry, RenderedFile };
@@ -15,6 +17,19 @@ export type { BookFile, HeadingEntry, NavEntry, RenderedFile };
 export const RENDER_BATCH_SIZE = 5;
 
 const contentOf = (file: BookFile) => (typeof file.content === 'string' ? file.content : '');
+
+/** A file's anchor, the first element of its HTML. It is added after sanitising: its id is built
+ *  from letters, numbers, "-" and "_" only. */
+export function fileAnchorHtml(fileId: string): string {
+  return `<a id="${fileId}" class="kv-file-anchor" aria-hidden="true"></a>`;
+}
+
+/** A file not rendered yet: its ids are known, its HTML is its anchor alone and it has no
+ *  headings so far. */
+function placeholderFile(file: BookFile, slug: string): RenderedFile {
+  const fileId = fileAnchorId(slug);
+  return { ...file, slug, fileId, html: fileAnchorHtml(fileId), headings: [], pending: true };
+}
 
 /** The rendered record of a file from its parsed document; "failed" shows the file's text as it
  *  is, marked `renderFailed`. */
@@ -28,9 +43,7 @@ function assemble(file: BookFile, slug: string, parsed: ParsedDocument | 'failed
     body = rewriteBookAddresses(sanitizeParsed(parsed));
     headings = parsed.headings;
   }
-  // The anchor is added after sanitising: its id is built from letters, numbers, "-" and "_" only.
-  const anchor = `<a id="${fileId}" class="kv-file-anchor" aria-hidden="true"></a>`;
-  const rendered: RenderedFile = { ...file, slug, fileId, html: anchor + body, headings };
+  const rendered: RenderedFile = { ...file, slug, fileId, html: fileAnchorHtml(fileId) + body, headings };
   if (parsed === 'failed') rendered.renderFailed = true;
   return rendered;
 }
@@ -51,77 +64,182 @@ export function renderFile(file: BookFile, slug = fileIdSlug(file.name)): Render
   return assemble(file, slug, parsed);
 }
 
-function yieldToPage(): Promise<void> {
-  return new Promise((resolve) => setTimeout(resolve, 0));
+/** Files up to this many characters are written documents or crafted ones: such a document parses
+ *  in well under a second, so one still parsing after SHORT_FILE_TIME_LIMIT_MS is crafted (unclosed
+ *  emphasis over and over, lists nested thousands deep) and is shown as text. Longer files have
+ *  the pool's own limit. */
+export const SHORT_FILE_CHARS = 64 * 1024;
+export const SHORT_FILE_TIME_LIMIT_MS = 5_000;
+
+const timeLimitFor = (content: string) => (content.length > SHORT_FILE_CHARS ? undefined : SHORT_FILE_TIME_LIMIT_MS);
+
+/** The order files are rendered in: those named first, then the others, the nearest to the first
+ *  named one first (the following one before the preceding one at the same distance). */
+export function renderOrder(count: number, first: readonly number[]): number[] {
+  const order = [...new Set(first.filter((i) => Number.isInteger(i) && i >= 0 && i < count))];
+  const around = order[0] ?? 0;
+  const taken = new Set(order);
+  for (let distance = 0; order.length < count; distance++) {
+    for (const i of [around + distance, around - distance]) {
+      if (i >= 0 && i < count && !taken.has(i)) {
+        taken.add(i);
+        order.push(i);
+      }
+    }
+  }
+  return order;
 }
 
-const workersAvailable = () => typeof Worker === 'function';
+export interface BookRenderOptions {
+  /** Files the reader needs before the others (the first screen), in this order. */
+  first?: readonly number[];
+  /** How many of `first`, from its start, `firstRendered` waits for; all of them by default. */
+  needed?: number;
+  /** Called once per file as it is rendered, in any order. */
+  onRendered?: (index: number, file: RenderedFile) => void;
+  /** Where files are parsed; the page's thread when null (no workers here). */
+  pool?: WorkerPool | null;
+}
 
-/** Files longer than this (in characters) are parsed in a render worker, which can be stopped;
- *  shorter ones on the page's thread, which measured about twice as fast (a worker starts with a
- *  cold engine and shares the machine with the page). marked's slowest inputs grow with the
- *  square of their length, or worse with nesting: a shorter file of such a shape (unclosed
- *  emphasis, "*a" over and over; lists nested thousands deep) held the page from seconds to
- *  minutes, so it goes to a worker too. */
-export const WORKER_FILE_CHARS = 64 * 1024;
+/** A book being rendered. */
+export interface BookRender {
+  /** Every file as shown before it is rendered, in book order, with its ids. */
+  readonly placeholders: RenderedFile[];
+  /** Settles once the files needed first are rendered (or the render is stopped). */
+  readonly firstRendered: Promise<void>;
+  /** Settles once every file is rendered (or the render is stopped). */
+  readonly done: Promise<void>;
+  /** Renders this file next, before the others still waiting. */
+  prioritise(index: number): void;
+  /** Stops the rest: nothing more is rendered or reported. */
+  stop(): void;
+}
 
-/** How long a short file that looks costly may take in a worker: a written document of under
- *  WORKER_FILE_CHARS parses in well under a second, so one still parsing after this is crafted. */
-export const COSTLY_FILE_TIME_LIMIT_MS = 5_000;
+/** Files handed over in one turn of the page's event loop at most: each is sanitised and goes
+ *  into the book view in that turn, so a turn stays far shorter than a frame's budget of input. */
+const HANDOVER_PER_TURN = 2;
+const HANDOVER_TURN_MS = 8;
 
-/** Large files, and shorter ones shaped to make the parser slow, go to a worker. */
-const belongsInWorker = (content: string) => content.length > WORKER_FILE_CHARS || looksCostlyToParse(content);
-/** Short files have less time there than large ones (the pool's own limit). */
-const timeLimitFor = (content: string) => (content.length > WORKER_FILE_CHARS ? undefined : COSTLY_FILE_TIME_LIMIT_MS);
+/** Starts rendering a book. Files whose names give the same slug (A.md, a.md) get distinct ids in
+ *  book order: the second begins "a-2--". Each file is parsed and highlighted in a render worker,
+ *  which can be stopped (one that takes too long is shown as text); the page sanitises what comes
+ *  back and hands it over a few files per turn, the files the reader wants first. Where no
+ *  worker can run, the page parses one file per turn itself. */
+export function startBookRender(
+  files: readonly BookFile[],
+  { first = [], needed, onRendered = () => {}, pool = bookRenderPool() }: BookRenderOptions = {},
+): BookRender {
+  const ids = new UniqueIds();
+  const slugs = files.map((file) => ids.claim(fileIdSlug(file.name)));
+  const placeholders = files.map((file, i) => placeholderFile(file, slugs[i]));
+  const order = renderOrder(files.length, first);
+  const firstValid = order.slice(0, new Set(first.filter((i) => Number.isInteger(i) && i >= 0 && i < files.length)).size);
+  const waitingFirst = new Set(firstValid.slice(0, needed ?? firstValid.length));
+  let left = files.length;
+  let stopped = false;
 
-/** Renders every file in order; after each full batch but the last it reports progress and lets
- *  the page run. The final (total, total) report comes once at the end. Files whose names give
- *  the same slug (A.md, a.md) get distinct ids in book order: the second begins "a-2--".
- *  Where the page can start workers, large files and costly-looking ones are parsed and
- *  highlighted there (two at a time; one that takes too long is shown as text) while the page
- *  renders the others; the progress still counts whole batches of five in book order. */
+  let firstDone = () => {};
+  const firstRendered = new Promise<void>((resolve) => (firstDone = resolve));
+  let allDone = () => {};
+  const done = new Promise<void>((resolve) => (allDone = resolve));
+
+  const jobs = new Map<number, PoolJob>();
+  /** Files ready to be handed over (how to make each), in the order they go. */
+  const ready = new Map<number, () => RenderedFile>();
+  let turn: ReturnType<typeof setTimeout> | undefined;
+
+  function settleIfDone(): void {
+    if (waitingFirst.size === 0) firstDone();
+    if (left === 0) allDone();
+  }
+
+  function handOver(): void {
+    turn = undefined;
+    const started = performance.now();
+    for (let handed = 0; handed < HANDOVER_PER_TURN && performance.now() - started < HANDOVER_TURN_MS; handed++) {
+      const next = ready.entries().next();
+      if (stopped || next.done) break;
+      const [i, make] = next.value;
+      ready.delete(i);
+      left--;
+      waitingFirst.delete(i);
+      onRendered(i, make());
+      settleIfDone();
+    }
+    loadTimings.handOver(started);
+    if (!stopped && ready.size > 0) turn = setTimeout(handOver, 0);
+  }
+
+  function whenReady(i: number, make: () => RenderedFile): void {
+    if (stopped) return;
+    jobs.delete(i);
+    ready.set(i, make);
+    turn ??= setTimeout(handOver, 0);
+  }
+
+  const renderOnPage = (i: number) => whenReady(i, () => renderFile(files[i], slugs[i]));
+
+  for (const i of order) {
+    const content = contentOf(files[i]);
+    if (!content) whenReady(i, () => assemble(files[i], slugs[i], null));
+    else if (!pool?.usable()) renderOnPage(i);
+    else {
+      const job = pool.run({ kind: 'render', slug: slugs[i], content }, timeLimitFor(content));
+      jobs.set(i, job);
+      void job.reply.then((reply) => {
+        if (reply === null) renderOnPage(i);
+        else whenReady(i, () => assemble(files[i], slugs[i], reply.kind === 'parsed' ? reply.parsed : 'failed'));
+      });
+    }
+  }
+  settleIfDone();
+
+  return {
+    placeholders,
+    firstRendered,
+    done,
+    prioritise(index) {
+      if (stopped) return;
+      jobs.get(index)?.hurry();
+      const make = ready.get(index);
+      if (!make) return;
+      // Handed over before the files that were ready first.
+      const rest = Array.from(ready).filter(([i]) => i !== index);
+      ready.clear();
+      ready.set(index, make);
+      for (const [i, m] of rest) ready.set(i, m);
+    },
+    stop() {
+      if (stopped) return;
+      stopped = true;
+      for (const job of jobs.values()) job.cancel();
+      jobs.clear();
+      ready.clear();
+      clearTimeout(turn);
+      firstDone();
+      allDone();
+    },
+  };
+}
+
+/** Renders every file (see startBookRender) and answers them in book order; `onProgress` hears
+ *  of whole batches of RENDER_BATCH_SIZE rendered files, and (total, total) once at the end. */
 export async function renderFiles(
   files: BookFile[],
   onProgress?: (done: number, total: number) => void,
+  options: Omit<BookRenderOptions, 'onRendered'> = {},
 ): Promise<RenderedFile[]> {
   const total = files.length;
   const rendered: RenderedFile[] = new Array(total);
-  const ids = new UniqueIds();
-  const slugs = files.map((file) => ids.claim(fileIdSlug(file.name)));
-
-  let done = 0;
-  let reported = 0;
-  const report = () => {
-    while (done < total && rendered[done]) done++;
-    const batch = done - (done % RENDER_BATCH_SIZE);
-    if (batch > reported && batch < total) onProgress?.((reported = batch), total);
-  };
-
-  const offThread = workersAvailable() ? files.flatMap((file, i) => (belongsInWorker(contentOf(file)) ? [i] : [])) : [];
-  const inWorker = new Set(offThread);
-  const workersDone = renderInWorkers(
-    offThread.map((i) => ({ slug: slugs[i], content: contentOf(files[i]), timeLimitMs: timeLimitFor(contentOf(files[i])) })),
-    (job, result: JobResult) => {
-      const i = offThread[job];
-      // null: no worker could start; the page renders that file below.
-      if (result !== null) rendered[i] = assemble(files[i], slugs[i], result);
-      report();
-    },
-  );
-
   let count = 0;
-  for (let i = 0; i < total; i++) {
-    if (inWorker.has(i)) continue;
-    rendered[i] = renderFile(files[i], slugs[i]);
-    if (++count % RENDER_BATCH_SIZE === 0 && i + 1 < total) {
-      report();
-      await yieldToPage();
-    }
-  }
-  await workersDone;
-  for (let i = 0; i < total; i++) {
-    if (!rendered[i]) rendered[i] = renderFile(files[i], slugs[i]);
-  }
+  const render = startBookRender(files, {
+    ...options,
+    onRendered(index, file) {
+      rendered[index] = file;
+      if (++count % RENDER_BATCH_SIZE === 0 && count < total) onProgress?.(count, total);
+    },
+  });
+  await render.done;
   onProgress?.(total, total);
   return rendered;
 }

@@ -1,7 +1,8 @@
 // A render worker: parses and highlights documents, and detects the language of code blocks
 // without a known fence word, off the page's thread. It needs no DOM; the page sanitises and
 // shows what it sends back. A document the parser cannot take (its stack overflows) comes back as
-// failed; one that takes too long is stopped by the page.
+// failed; one that takes too long is stopped by the page. A worker warms its parser and
+// highlighter on a small document as it starts, before the first book's files reach it.
 import { highlightDetected } from './highlight';
 import { markdownToHtml } from './markdown';
 import { adoptOwnIdMark } from './ownIds';
@@ -26,7 +27,17 @@ export function answer(request: WorkerRequest): WorkerReply | null {
   }
 }
 
+/** A document with the parts most files have, parsed once as the worker starts. */
+const WARM_UP = '# a\n\nSome *text* with `code` and a [link](b.md).\n\n- item\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n```js\nconst a = 1;\n```\n';
+
 if ('WorkerGlobalScope' in globalThis) {
+  try {
+    // Long enough for the engine to compile the parser's and highlighter's busy paths, which a
+    // first file would otherwise run slowly in the engine's interpreter.
+    markdownToHtml(WARM_UP.repeat(100), 'kv-warm-up');
+  } catch {
+    // Warming is only for speed.
+  }
   scope.onmessage = (event) => {
     const reply = answer(event.data);
     if (reply) scope.postMessage(reply);

@@ -19,6 +19,8 @@ export interface RenderedFile extends BookFile {
   headings: HeadingEntry[];
   /** Present when the Markdown could not be rendered and the text is shown as it is. */
   renderFailed?: true;
+  /** Present until the file is rendered: its HTML is its anchor alone, its headings none yet. */
+  pending?: true;
 }
 
 export interface NavEntry {

@@ -1,6 +1,7 @@
 // The application's own requests to the host that components make: a web address for the
-// system browser, quitting, and the menu's events.
+// system browser, quitting, the menu's events, and the processors the program may use.
 import { currentApi } from './api';
+import { hostCall } from './host';
 import type { HostEventName } from './hostContract';
 
 /** Shows an http or https address in the default browser; anything else is ignored. */
@@ -16,4 +17,14 @@ export function quitApp(): Promise<unknown> {
 /** Subscribes to a host event (the menu's choices); answers the removal function at once. */
 export function onMenu(event: HostEventName, handler: () => void): () => void {
   return currentApi().onMenu(event, handler);
+}
+
+/** How many processors the program may use, as the host knows it; 0 when it cannot say. */
+export async function usableProcessors(): Promise<number> {
+  try {
+    const count = await hostCall('platform:processors');
+    return typeof count === 'number' && count > 0 ? count : 0;
+  } catch {
+    return 0;
+  }
 }

@@ -1,7 +1,10 @@
 // The book's actions: open a folder, reload, open the manual, restore the last folder at start,
 // open a folder given on the command line, print. Every load goes through one path: read through
 // the client, show the failure or check the host's record, render it and make it the shown book.
-import { renderFiles, type RenderedFile } from '../render';
+// A book is shown as soon as the files of its first screen are rendered; the others follow as
+// they are rendered, the ones the reader reaches first.
+import { nextTick } from 'vue';
+import { RENDER_BATCH_SIZE, startBookRender, type BookFile, type BookRender, type RenderedFile } from '../render';
 import { finishDetectionSoon } from '../passes/detectionPass';
 import { diagramsForPaper } from '../passes/diagrams';
 import { markTablesForPaper } from '../passes/paperTables';
@@ -44,9 +47,48 @@ function arrivalIn(rendered: RenderedFile[], placement: Placement): Arrival {
   return file ? { kind: 'place', id: file.fileId } : { kind: 'top' };
 }
 
+/** The file of the new book the view arrives in: the named file, or for a reload the file holding
+ *  the current place in the shown book (found again by its name); else the first. */
+function arrivalFile(files: readonly BookFile[], placement: Placement): number {
+  let name: string | undefined;
+  if (placement === 'keep') {
+    const id = store.book.activeId;
+    name = store.book.files.find((file) => file.fileId === id || file.headings.some((h) => h.id === id))?.name;
+  } else if (placement !== 'top') name = placement.file;
+  return Math.max(0, files.findIndex((file) => file.name === name));
+}
+
+/** The first screen: the arrival's file and those after it, until about this much text. */
+const FIRST_SCREEN_CHARS = 8_000;
+const FIRST_SCREEN_FILES = 4;
+
+/** The files the view needs first, in the order they are rendered, and how many of them, from the
+ *  start, the book waits for before it replaces the shown one: the arrival's file and, for a kept
+ *  place, the file before it (the place at the view's top may lie there while the current
+ *  heading, a little lower, is in the next). The files after it on the first screen come next
+ *  without being waited for: a file slow to parse there must not hold the whole book back. */
+function firstScreen(files: readonly BookFile[], from: number, withPrevious: boolean): { first: number[]; needed: number } {
+  const first = [from];
+  if (withPrevious && from > 0) first.push(from - 1);
+  const needed = first.length;
+  let chars = 0;
+  for (let i = from; i < files.length && first.length < FIRST_SCREEN_FILES + needed - 1 && chars < FIRST_SCREEN_CHARS; i++) {
+    if (i > from) first.push(i);
+    const content = files[i].content;
+    chars += typeof content === 'string' ? content.length : 0;
+  }
+  return { first, needed };
+}
+
+// The render of the newest load (stopped when another load begins), and of the shown book.
+let newestRender: BookRender | null = null;
+let shownRender: BookRender | null = null;
+
 /**
  * Shows a book record, by default as the folder it names, at the top. The previous book stays
- * visible while the new one is parsed; the progress counts follow the renderer's batches.
+ * visible until the files of the new one's first screen are rendered; then the new book takes its
+ * place, its other files as placeholders that fill in as they are rendered. The progress line
+ * counts rendered files in batches until the last. A load begun meanwhile stops this one.
  */
 export async function loadBook(
   record: Partial<BookRecord>,
@@ -56,24 +98,55 @@ export async function loadBook(
   const checked = checkedRecord(record);
   const { files, warnings } = checked;
   const book = store.book;
+  newestRender?.stop();
+  book.progress = { done: 0, total: files.length };
+  let shown = false;
+  let count = 0;
+  const render = startBookRender(files, {
+    ...firstScreen(files, arrivalFile(files, placement), placement === 'keep'),
+    onRendered(index, file) {
+      // Through the store once shown, so the view and the sidebar follow.
+      (shown ? book.files : render.placeholders)[index] = file;
+      const batch = ++count - (count % RENDER_BATCH_SIZE);
+      if (batch > book.progress.done && count < files.length) book.progress = { done: batch, total: files.length };
+    },
+  });
+  newestRender = render;
+  await render.firstRendered;
+  if (newestRender !== render) return;
+  // The header, the banners and the book change together.
   book.source = source ?? folderSource(checked);
   book.folder = sourceLabel(book.source);
   book.warnings = warnings;
   book.error = '';
-  book.progress = { done: 0, total: files.length };
-  const rendered = await renderFiles(files, (done, total) => {
-    book.progress = { done, total };
-  });
-  // Only now does the shown book change.
-  const arrival = arrivalIn(rendered, placement);
+  const arrival = arrivalIn(render.placeholders, placement);
   book.arrival = arrival;
-  book.files = rendered;
-  const shownAsTextNotices = rendered.filter((file) => file.renderFailed).map((file) => shownAsText(file.name));
-  if (shownAsTextNotices.length > 0) book.warnings = [...book.warnings, ...shownAsTextNotices];
-  book.progress = { done: files.length, total: files.length };
+  book.shownBooks++;
+  book.files = render.placeholders;
+  shown = true;
+  shownRender = render;
   // A kept place leaves the current entry to the view, which measures it once it has scrolled.
   if (arrival.kind === 'place') setActiveId(arrival.id);
-  else if (arrival.kind === 'top') setActiveId(rendered[0]?.fileId ?? '');
+  else if (arrival.kind === 'top') setActiveId(book.files[0]?.fileId ?? '');
+  await render.done;
+  if (newestRender !== render) return;
+  newestRender = null;
+  const shownAsTextNotices = book.files.filter((file) => file.renderFailed).map((file) => shownAsText(file.name));
+  if (shownAsTextNotices.length > 0) book.warnings = [...book.warnings, ...shownAsTextNotices];
+  book.progress = { done: files.length, total: files.length };
+}
+
+/** The reader wants this file of the shown book now (a jump, a link, the view reaching it): it is
+ *  rendered before the others still waiting. */
+export function hurryFile(fileId: string): void {
+  const index = store.book.files.findIndex((file) => file.fileId === fileId);
+  if (index >= 0 && store.book.files[index].pending) shownRender?.prioritise(index);
+}
+
+/** Settles once every file of the book being loaded is rendered and in the view. */
+async function wholeBookShown(): Promise<void> {
+  await newestRender?.done;
+  await nextTick();
 }
 
 /** The one writer of the current place: a load's arrival, a jump from the sidebar, and the
@@ -100,6 +173,7 @@ interface Load {
  *  failed read leave the shown book as it is. */
 async function runLoad(load: Load): Promise<void> {
   const book = store.book;
+  loadsRunning++;
   book.loading = true;
   if (load.clearsError) book.error = '';
   try {
@@ -113,9 +187,13 @@ async function runLoad(load: Load): Promise<void> {
     await loadBook(record, load.source(record), load.placement);
     load.loaded?.(record);
   } finally {
-    book.loading = false;
+    book.loading = --loadsRunning > 0;
   }
 }
+
+// Loads may overlap (a folder picked while a reload renders): the page is loading until the last
+// one ends.
+let loadsRunning = 0;
 
 /** A chosen folder is remembered as the last one. */
 function rememberFolder(record: BookRecord): void {
@@ -254,11 +332,12 @@ function nameDocumentForPaper(): () => void {
   };
 }
 
-/** The web view's print dialog, with every code block highlighted first, the diagrams drawn for
+/** The web view's print dialog, once every file is rendered, with every code block highlighted first, the diagrams drawn for
  *  white paper and the tables too wide for it marked; the print styles decide what goes on paper
  *  (and lay out every section). The page may print after window.print() returns, so the diagrams,
  *  the tables and the title turn back once printing is over. */
 export async function printBook(): Promise<void> {
+  await wholeBookShown();
   await finishDetectionSoon();
   const book = document.querySelector<HTMLElement>('.kv-book');
   const restoreDiagrams = await diagramsForPaper(book, store.settings.darkMode);

@@ -49,6 +49,7 @@ export interface HostCalls {
   'platform:listen': { args: { event: HostEventName }; answer: null };
   'platform:unlisten': { args: { event: HostEventName }; answer: null };
   'platform:app_version': { args: NoArgs; answer: string };
+  'platform:processors': { args: NoArgs; answer: number };
   /** The update server's base address (a build-time default the environment may override). */
   'platform:update_base_url': { args: NoArgs; answer: string };
   /** The chosen folder's path, or null when the picker was closed without a choice. */

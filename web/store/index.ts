@@ -23,9 +23,10 @@ export {
   showStartNotice,
   printBook,
   setActiveId,
+  hurryFile,
   MANUAL_LABEL,
 } from './book';
-export { openExternal, quitApp, onMenu } from './app';
+export { openExternal, quitApp, onMenu, usableProcessors } from './app';
 export {
   FONT_DEFAULTS,
   FONT_RANGES,

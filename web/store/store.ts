@@ -32,6 +32,9 @@ interface BookState {
   files: RenderedFile[];
   /** Set with `files`: how the view and the sidebar take them. */
   arrival: Arrival;
+  /** Counts the books shown: a new count with `files` is another book (or the same read again),
+   *  the same count the shown book's files filling in as they are rendered. */
+  shownBooks: number;
   activeId: string;
   loading: boolean;
   error: string;
@@ -50,6 +53,7 @@ export function emptyBook(): BookState {
     folder: '',
     files: [],
     arrival: { kind: 'top' },
+    shownBooks: 0,
     activeId: '',
     loading: false,
     error: '',

@@ -24,8 +24,10 @@ async function start(stored: Record<string, unknown> | Error = {}) {
 }
 
 /** Lets host answers, the renderer's batches and Vue's updates run out. */
+// A book renders a file per turn of the event loop here (no workers): a load is waited for to
+// its end.
 async function settle() {
-  for (let i = 0; i < 5; i++) {
+  for (let i = 0; i < 5 || (store.book.loading && i < 500); i++) {
     await flushPromises();
     await new Promise((resolve) => setTimeout(resolve, 0));
   }
@@ -310,6 +312,97 @@ describe('openManual', () => {
   });
 });
 
+describe('a book shown as its files are rendered', () => {
+  /** Runs `action` at the moment a book is shown with files still pending. */
+  function whenFirstShownWithPending(action: () => void) {
+    const stop = watch(() => store.book.files, (files) => {
+      if (!files.some((file) => file.pending)) return;
+      stop();
+      action();
+    }, { flush: 'sync' });
+  }
+
+  /** What the page shows at the moment the store first takes the new book's files. */
+  function whenShown(w: ReturnType<typeof mount>, name: string) {
+    const at: { pending: number; sections: number; pendingSections: number; navFiles: number }[] = [];
+    const stop = watch(
+      () => store.book.files,
+      (files) => {
+        if (files[0]?.name !== name) return;
+        const pending = files.filter((file) => file.pending).length;
+        void nextTick(() => at.push({
+          pending,
+          sections: w.findAll('section.kv-file').length,
+          pendingSections: w.findAll('section.kv-file.kv-pending').length,
+          navFiles: w.findAll('.kv-nav-file').length,
+        }));
+      },
+      { flush: 'sync' },
+    );
+    return { at, stop };
+  }
+
+  it('replaces the shown book once its first screen is rendered, lists every file at once and fills in the rest', async () => {
+    const w = await start();
+    const seen = whenShown(w, '01-part.md');
+    api.selectFolder.mockResolvedValue(bookOf('/big', 12));
+    api.fire('menu:open-folder');
+    await settle();
+    seen.stop();
+    expect(seen.at[0].pending).toBeGreaterThan(0);
+    expect(seen.at[0]).toMatchObject({ sections: 12, navFiles: 12, pendingSections: seen.at[0].pending });
+    expect(w.findAll('section.kv-file.kv-pending')).toHaveLength(0);
+    expect(w.findAll('.kv-book h1.kv-heading')).toHaveLength(12);
+    expect(w.findAll('.kv-nav-file')).toHaveLength(12);
+  });
+
+  it('renders first, on a reload, the file holding the reading place', async () => {
+    const w = await start();
+    api.selectFolder.mockResolvedValue(bookOf('/big', 12));
+    api.fire('menu:open-folder');
+    await settle();
+    store.book.activeId = store.book.files[9].headings[0].id;
+    api.readFolder.mockResolvedValue(bookOf('/big', 12));
+    let firstShown: boolean[] = [];
+    const stop = watch(() => store.book.files, (files) => (firstShown = files.map((file) => !file.pending)), { flush: 'sync' });
+    api.fire('menu:reload');
+    await settle();
+    stop();
+    expect(firstShown[9]).toBe(true);
+    expect(firstShown[0]).toBe(false);
+    expect(w.findAll('section.kv-file.kv-pending')).toHaveLength(0);
+  });
+
+  it('stops a load when another book is opened, and shows only the newer book', async () => {
+    const w = await start();
+    api.selectFolder.mockResolvedValueOnce(bookOf('/first', 12)).mockResolvedValueOnce(bookOf('/second', 3));
+    whenFirstShownWithPending(() => api.fire('menu:open-folder'));
+    api.fire('menu:open-folder');
+    await settle();
+    expect(store.book.folder).toBe('/second');
+    expect(w.findAll('section.kv-file')).toHaveLength(3);
+    expect(w.findAll('section.kv-file.kv-pending')).toHaveLength(0);
+    expect(w.find('.kv-progress').exists()).toBe(false);
+    expect(store.book.loading).toBe(false);
+  });
+
+  it('prints only once every file is rendered', async () => {
+    const w = await start();
+    let pendingAtPrint = -1;
+    Object.defineProperty(window, 'print', {
+      value: () => (pendingAtPrint = w.findAll('section.kv-file.kv-pending').length),
+      configurable: true,
+      writable: true,
+    });
+    api.selectFolder.mockResolvedValue(bookOf('/big', 12));
+    whenFirstShownWithPending(() => api.fire('menu:print'));
+    api.fire('menu:open-folder');
+    await settle();
+    await vi.waitFor(() => expect(pendingAtPrint).toBe(0));
+    expect(w.findAll('section.kv-file')).toHaveLength(12);
+  });
+});
+
 describe('loadBook', () => {
   it('reports 0, 5, 10 and 12 of 12 and shows the counts between batches', async () => {
     const w = await start();
@@ -333,7 +426,7 @@ describe('loadBook', () => {
     await settle();
     stop();
     expect(seen).toEqual(['0 / 12', '5 / 12', '10 / 12', '12 / 12']);
-    expect(shown.slice(0, 2)).toEqual(['パース中… 5 / 12', 'パース中… 10 / 12']);
+    expect(shown.filter(Boolean).slice(0, 2)).toEqual(['パース中… 5 / 12', 'パース中… 10 / 12']);
     expect(w.find('.kv-progress').exists()).toBe(false);
     expect(store.book.activeId).toBe(store.book.files[0].fileId);
   });

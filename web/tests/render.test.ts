@@ -490,16 +490,11 @@ describe('renderFiles', () => {
   it.each([
     [0, ['progress 0/0']],
     [5, ['progress 5/5']],
-    [6, ['progress 5/6', 'yield', 'progress 6/6']],
-    [10, ['progress 5/10', 'yield', 'progress 10/10']],
-    [12, ['progress 5/12', 'yield', 'progress 10/12', 'yield', 'progress 12/12']],
-  ])('%i files report and yield as %j', async (n, expected) => {
+    [6, ['progress 5/6', 'progress 6/6']],
+    [10, ['progress 5/10', 'progress 10/10']],
+    [12, ['progress 5/12', 'progress 10/12', 'progress 12/12']],
+  ])('%i files report whole batches, then the end: %j', async (n, expected) => {
     const log: string[] = [];
-    const realSetTimeout = globalThis.setTimeout;
-    vi.spyOn(globalThis, 'setTimeout').mockImplementation(((fn: () => void, ms?: number) => {
-      log.push(ms === 0 ? 'yield' : `timer ${ms}`);
-      return realSetTimeout(fn, ms);
-    }) as typeof setTimeout);
     const out = await renderFiles(files(n), (done, total) => log.push(`progress ${done}/${total}`));
     expect(log).toEqual(expected);
     expect(out.map((f) => f.fileId)).toEqual(files(n).map((_, i) => `f${i}--__file__`));
@@ -510,14 +505,13 @@ describe('renderFiles', () => {
     expect(await renderFiles(files(7))).toHaveLength(7);
   });
 
-  it('lets the page run between batches', async () => {
+  it('lets the page run between files', async () => {
     let ticks = 0;
     const timer = setInterval(() => ticks++, 0);
     const seen: number[] = [];
     await renderFiles(files(11), () => seen.push(ticks));
     clearInterval(timer);
-    expect(seen[0]).toBe(0);
-    expect(seen[2]).toBeGreaterThan(0);
+    expect(seen[1]).toBeGreaterThan(seen[0]);
   });
 });
 

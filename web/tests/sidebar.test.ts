@@ -52,10 +52,13 @@ describe('Sidebar folding', () => {
     expect(toggleAll(w).attributes('title')).toBe('すべてたたむ');
   });
 
-  it('folds again when a new list arrives', async () => {
+  it('folds again when a new book arrives, not when the same book\'s files fill in', async () => {
     const w = mountSidebar();
     await toggleAll(w).trigger('click');
-    await w.setProps({ nav: [...three] });
+    const unfolded = w.findAll('.kv-nav-headings').length;
+    await w.setProps({ nav: three.map((entry) => ({ ...entry, headings: [...entry.headings] })) });
+    expect(w.findAll('.kv-nav-headings')).toHaveLength(unfolded);
+    await w.setProps({ nav: [...three], bookNumber: 1 });
     expect(w.findAll('.kv-nav-headings')).toHaveLength(0);
   });
 

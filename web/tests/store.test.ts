@@ -189,6 +189,7 @@ it('starts with the default settings, an empty book and no dialog', () => {
     folder: '',
     files: [],
     arrival: { kind: 'top' },
+    shownBooks: 0,
     activeId: '',
     loading: false,
     error: '',

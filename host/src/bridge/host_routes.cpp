@@ -8,6 +8,7 @@
 #include "lib/json_text.h"
 #include "lib/locations.h"
 #include "lib/manual.h"
+#include "lib/processors.h"
 #include "lib/update_address.h"
 #include "lib/utf8.h"
 #include "settings/settings_store.h"
@@ -83,6 +84,10 @@ void declare_host_routes(RouteTable& routes, AppState& state, AppHandle& app) {
     // ---- platform operations (platform:listen and platform:unlisten are the table's own) ----
     routes.declare("platform:app_version", operation, {}, [](const json&, CallReplyPtr reply) {
         reply->value(kVersion);
+    });
+    // How many processors the program may use: the page sizes its render workers by it.
+    routes.declare("platform:processors", operation, {}, [](const json&, CallReplyPtr reply) {
+        reply->value(usable_processors());
     });
     // The update server's base address: the build's default unless the environment overrides it.
     routes.declare("platform:update_base_url", operation, {}, [](const json&, CallReplyPtr reply) {
