@@ -9,14 +9,14 @@ import { escapeHtml, fileAnchorId, fileIdSlug } from './slug';
 import type { BookFile, HeadingEntry, NavEntry, RenderedFile } from './types';
 import { UniqueIds } from './uniqueIds';
 import { bookRenderPool, type PoolJob, type WorkerPool } from './workerPool';
-import { loadTimings } from '../shared/benchMarks';
 
 export { DOCUMENT_ID_PREFIX, escapeHtml, fileIdSlug, slugify, slugifyFileName } from './slug';
 export type { BookFile, HeadingEntry, NavEntry, RenderedFile };
 
 export const RENDER_BATCH_SIZE = 5;
 
-const contentOf = (file: BookFile) => (typeof file.content === 'string' ? file.content : '');
+/** A file's Markdown text; none when the record holds no text. */
+export const textOf = (file: BookFile) => (typeof file.content === 'string' ? file.content : '');
 
 /** A file's anchor, the first element of its HTML. It is added after sanitising: its id is built
  *  from letters, numbers, "-" and "_" only. */
@@ -37,7 +37,7 @@ function assemble(file: BookFile, slug: string, parsed: ParsedDocument | 'failed
   const fileId = fileAnchorId(slug);
   let body = '';
   let headings: HeadingEntry[] = [];
-  if (parsed === 'failed') body = `<pre class="kv-plain-text">${escapeHtml(contentOf(file))}</pre>\n`;
+  if (parsed === 'failed') body = `<pre class="kv-plain-text">${escapeHtml(textOf(file))}</pre>\n`;
   else if (parsed) {
     // Pictures are pointed at the book's folder only after the sanitiser judged the addresses.
     body = rewriteBookAddresses(sanitizeParsed(parsed));
@@ -52,7 +52,7 @@ function assemble(file: BookFile, slug: string, parsed: ParsedDocument | 'failed
  *  file its own. When the Markdown cannot be rendered at all (a file of 50,000 ">" overflows the
  *  parser's stack), the file shows its text as it is and the rest of the book is kept. */
 export function renderFile(file: BookFile, slug = fileIdSlug(file.name)): RenderedFile {
-  const content = contentOf(file);
+  const content = textOf(file);
   let parsed: ParsedDocument | 'failed' | null = null;
   if (content) {
     try {
@@ -73,10 +73,15 @@ export const SHORT_FILE_TIME_LIMIT_MS = 5_000;
 
 const timeLimitFor = (content: string) => (content.length > SHORT_FILE_CHARS ? undefined : SHORT_FILE_TIME_LIMIT_MS);
 
+/** The indices of `list` that name one of `count` files, each once, in their order. */
+function indicesIn(count: number, list: readonly number[]): number[] {
+  return [...new Set(list.filter((i) => Number.isInteger(i) && i >= 0 && i < count))];
+}
+
 /** The order files are rendered in: those named first, then the others, the nearest to the first
  *  named one first (the following one before the preceding one at the same distance). */
 export function renderOrder(count: number, first: readonly number[]): number[] {
-  const order = [...new Set(first.filter((i) => Number.isInteger(i) && i >= 0 && i < count))];
+  const order = indicesIn(count, first);
   const around = order[0] ?? 0;
   const taken = new Set(order);
   for (let distance = 0; order.length < count; distance++) {
@@ -133,8 +138,8 @@ export function startBookRender(
   const slugs = files.map((file) => ids.claim(fileIdSlug(file.name)));
   const placeholders = files.map((file, i) => placeholderFile(file, slugs[i]));
   const order = renderOrder(files.length, first);
-  const firstValid = order.slice(0, new Set(first.filter((i) => Number.isInteger(i) && i >= 0 && i < files.length)).size);
-  const waitingFirst = new Set(firstValid.slice(0, needed ?? firstValid.length));
+  const firstOnes = indicesIn(files.length, first);
+  const waitingFirst = new Set(firstOnes.slice(0, needed ?? firstOnes.length));
   let left = files.length;
   let stopped = false;
 
@@ -166,7 +171,6 @@ export function startBookRender(
       onRendered(i, make());
       settleIfDone();
     }
-    loadTimings.handOver(started);
     if (!stopped && ready.size > 0) turn = setTimeout(handOver, 0);
   }
 
@@ -180,7 +184,7 @@ export function startBookRender(
   const renderOnPage = (i: number) => whenReady(i, () => renderFile(files[i], slugs[i]));
 
   for (const i of order) {
-    const content = contentOf(files[i]);
+    const content = textOf(files[i]);
     if (!content) whenReady(i, () => assemble(files[i], slugs[i], null));
     else if (!pool?.usable()) renderOnPage(i);
     else {

@@ -41,17 +41,3 @@ export const findTimings = {
   },
 };
 
-const LOAD_HANDOVER = 'kv-load:handover';
-const LOAD_FILL = 'kv-load:fill';
-
-/** A book's load: the page's own stretches of work while its files arrive. */
-export const loadTimings = {
-  /** Files rendered in the workers sanitised and handed to the store, in one turn. */
-  handOver(start: number): void {
-    measure(LOAD_HANDOVER, start);
-  },
-  /** Rendered files put into their sections in the book view. */
-  fill(start: number): void {
-    measure(LOAD_FILL, start);
-  },
-};

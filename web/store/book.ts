@@ -1,10 +1,10 @@
 // The book's actions: open a folder, reload, open the manual, restore the last folder at start,
 // open a folder given on the command line, print. Every load goes through one path: read through
 // the client, show the failure or check the host's record, render it and make it the shown book.
-// A book is shown as soon as the files of its first screen are rendered; the others follow as
-// they are rendered, the ones the reader reaches first.
+// A book is shown as soon as the file the view arrives at is rendered; the others follow as they
+// are rendered, the ones the reader reaches first.
 import { nextTick } from 'vue';
-import { RENDER_BATCH_SIZE, startBookRender, type BookFile, type BookRender, type RenderedFile } from '../render';
+import { RENDER_BATCH_SIZE, startBookRender, textOf, type BookFile, type BookRender, type RenderedFile } from '../render';
 import { finishDetectionSoon } from '../passes/detectionPass';
 import { diagramsForPaper } from '../passes/diagrams';
 import { markTablesForPaper } from '../passes/paperTables';
@@ -74,8 +74,7 @@ function firstScreen(files: readonly BookFile[], from: number, withPrevious: boo
   let chars = 0;
   for (let i = from; i < files.length && first.length < FIRST_SCREEN_FILES + needed - 1 && chars < FIRST_SCREEN_CHARS; i++) {
     if (i > from) first.push(i);
-    const content = files[i].content;
-    chars += typeof content === 'string' ? content.length : 0;
+    chars += textOf(files[i]).length;
   }
   return { first, needed };
 }
@@ -86,7 +85,7 @@ let shownRender: BookRender | null = null;
 
 /**
  * Shows a book record, by default as the folder it names, at the top. The previous book stays
- * visible until the files of the new one's first screen are rendered; then the new book takes its
+ * visible until the new one's arrival file is rendered (see firstScreen); then the new book takes its
  * place, its other files as placeholders that fill in as they are rendered. The progress line
  * counts rendered files in batches until the last. A load begun meanwhile stops this one.
  */
