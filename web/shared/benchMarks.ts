@@ -40,4 +40,3 @@ export const findTimings = {
     performance.mark?.(FIND_COUNTED);
   },
 };
-
