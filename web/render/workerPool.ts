@@ -130,6 +130,7 @@ export function createWorkerPool({
     worker.onmessage = ({ data }) => {
       if (data.kind === 'ready') {
         slot.ready = true;
+        if (slot.job) startClock(slot, slot.job);
         return;
       }
       const job = slot.job;
@@ -170,19 +171,25 @@ export function createWorkerPool({
       if (!job) return;
       slot.job = job;
       slot.worker.postMessage({ ...job.task, id: job.id });
-      slot.timer = setTimeout(() => {
-        retire(slot);
-        finish(job, { kind: 'failed', id: job.id });
-        replace();
-      }, job.limit);
-      slot.slowTimer = setTimeout(() => {
-        if (slot.job !== job) return;
-        slot.slow = true;
-        if (queue.length === 0 || slots.size > workers) return;
-        startWorker();
-        dispatch();
-      }, Math.min(SLOW_TASK_MS, job.limit));
+      if (slot.ready) startClock(slot, job);
     }
+  }
+
+  // A task's time counts from when its worker is ready: a fresh worker first loads its script and
+  // warms its parser, which on a busy machine alone can take longer than a short file's limit.
+  function startClock(slot: Slot, job: Job): void {
+    slot.timer = setTimeout(() => {
+      retire(slot);
+      finish(job, { kind: 'failed', id: job.id });
+      replace();
+    }, job.limit);
+    slot.slowTimer = setTimeout(() => {
+      if (slot.job !== job) return;
+      slot.slow = true;
+      if (queue.length === 0 || slots.size > workers) return;
+      startWorker();
+      dispatch();
+    }, Math.min(SLOW_TASK_MS, job.limit));
   }
 
   function warm(): void {

@@ -17,11 +17,24 @@ export class FakeWorker implements WorkerLike {
   onmessage: ((event: MessageEvent<WorkerReply>) => void) | null = null;
   onerror: ((event: Event) => void) | null = null;
   private stopped = false;
-  constructor(readonly broken = false) {
+  /** `readyAfterMs`: how long the worker takes to load and warm before it answers anything. */
+  constructor(readonly broken = false, readyAfterMs = 0) {
     FakeWorker.started++;
-    setTimeout(() => (broken ? this.onerror?.(new Event('error')) : this.reply({ kind: 'ready' })));
+    setTimeout(() => {
+      if (broken) return this.onerror?.(new Event('error'));
+      this.reply({ kind: 'ready' });
+      // Messages sent while it started are read now, in order, as a worker reads its queue.
+      this.started = true;
+      for (const request of this.held.splice(0)) this.postMessage(request);
+    }, readyAfterMs);
   }
+  private started = false;
+  private held: WorkerRequest[] = [];
   postMessage(request: WorkerRequest): void {
+    if (!this.started && !this.broken) {
+      this.held.push(request);
+      return;
+    }
     const body = request.kind === 'render' ? request.content : request.kind === 'detect' ? request.text : '';
     if (this.broken || body === HANG) return;
     if (body === CRASH) {

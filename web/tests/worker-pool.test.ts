@@ -55,6 +55,22 @@ describe('render workers', () => {
     }
   });
 
+  it('count a task\'s time from when its worker is ready, not from when it was handed over', async () => {
+    vi.useFakeTimers();
+    try {
+      const settled: Array<string | undefined> = [];
+      const pool = createWorkerPool({ createWorker: () => new FakeWorker(false, 300), workers: 1, timeLimitMs: 200 });
+      void pool.run({ kind: 'render', slug: 'a', content: '# A' }).reply.then((reply) => settled.push(reply?.kind));
+      await vi.advanceTimersByTimeAsync(250);
+      expect(settled).toEqual([]);
+      await vi.advanceTimersByTimeAsync(100);
+      expect(settled).toEqual(['parsed']);
+      pool.close();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('count a worker that fails mid-document as that document failing', async () => {
     const results = await run(['# A', CRASH, '# C']);
     expect(results.map(headingIds)).toEqual([['f0--a'], 'failed', ['f2--c']]);
