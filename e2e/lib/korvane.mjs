@@ -37,6 +37,16 @@ export function wholeBookShown(count) {
     && !document.querySelector('.kv-book section.kv-pending') && !document.querySelector('.kv-progress')`;
 }
 
+/** A line describing the book view: sections, pending ones, those laid out, the progress line. */
+const BOOK_STATE = `const sections = [...document.querySelectorAll('.kv-book section.kv-file')];
+  return JSON.stringify({
+    sections: sections.length,
+    pending: sections.filter((s) => s.classList.contains('kv-pending')).length,
+    near: sections.filter((s) => s.classList.contains('kv-near')).length,
+    progress: document.querySelector('.kv-progress')?.textContent ?? null,
+    header: document.querySelector('.kv-header')?.textContent?.slice(0, 80) ?? null,
+  });`;
+
 export function korvaneBin() {
   const bin = process.env.KORVANE_BIN;
   if (!bin || !existsSync(bin)) {
@@ -182,7 +192,14 @@ exit "$status"
     },
 
     async waitScript(source, what, { timeout = 15000, args = [] } = {}) {
-      return waitFor(() => driver.executeScript(source, ...args), { timeout, what });
+      try {
+        return await waitFor(() => driver.executeScript(source, ...args), { timeout, what });
+      } catch (err) {
+        // Say what the book view held when the wait gave up, so a failure seen once can be read.
+        const state = await withTimeout(driver.executeScript(BOOK_STATE), 2000, 'the book state').catch((e) => e.message);
+        err.message += `; the page then: ${state}`;
+        throw err;
+      }
     },
 
     /** Waits until the book view has settled: every file rendered, and neither its scroll offset
