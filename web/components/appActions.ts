@@ -14,6 +14,7 @@ import {
   reloadFolder,
   saveSettingsRemote,
   store,
+  zoomBodyText,
   type HostEventName,
 } from '../store';
 
@@ -48,6 +49,9 @@ export function createAppActions(findBar: () => FindControls | null | undefined)
     find: { event: 'menu:find', run: unlessDialog((bar) => bar?.show()) },
     'find-next': { event: 'menu:find-next', run: unlessDialog((bar) => bar?.next()) },
     'find-previous': { event: 'menu:find-previous', run: unlessDialog((bar) => bar?.previous()) },
+    'zoom-in': { event: 'menu:zoom-in', run: () => zoomBodyText(1) },
+    'zoom-out': { event: 'menu:zoom-out', run: () => zoomBodyText(-1) },
+    'zoom-reset': { event: 'menu:zoom-reset', run: () => zoomBodyText(0) },
     font: {
       run() {
         store.modals.font = true;

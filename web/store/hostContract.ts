@@ -85,6 +85,9 @@ export interface HostEvents {
   'menu:find': null;
   'menu:find-next': null;
   'menu:find-previous': null;
+  'menu:zoom-in': null;
+  'menu:zoom-out': null;
+  'menu:zoom-reset': null;
 }
 
 export type HostEventName = keyof HostEvents;

@@ -6,6 +6,7 @@ export {
   applyFontSettings,
   setFont,
   resetFonts,
+  zoomBodyText,
   initStore,
   emptyBook,
   type Arrival,
@@ -30,6 +31,7 @@ export { openExternal, quitApp, onMenu, usableProcessors } from './app';
 export {
   FONT_DEFAULTS,
   FONT_RANGES,
+  BODY_FONT_STEP,
   SETTINGS_KEYS,
   defaultSettings,
   clampSetting,

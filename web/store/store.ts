@@ -3,6 +3,7 @@
 import { reactive } from 'vue';
 import { currentApi } from './api';
 import {
+  BODY_FONT_STEP,
   FAMILY_KEYS,
   FONT_DEFAULTS,
   FONT_RANGES,
@@ -130,6 +131,16 @@ export function resetFonts(): void {
   Object.assign(store.settings, FONT_DEFAULTS);
   applyFontSettings();
   // Not awaited; a failed save leaves the values in memory for the next one.
+  saveSettingsRemote().catch(() => {});
+}
+
+/** The body text one step larger (1) or smaller (-1) within its range, or back to its default
+ *  (0); saved as a change in the font dialog is, and the book view keeps the reading place. */
+export function zoomBodyText(step: 1 | -1 | 0): void {
+  const wanted = step === 0 ? FONT_DEFAULTS.bodyFontSize : store.settings.bodyFontSize + step * BODY_FONT_STEP;
+  const size = clampSetting(wanted, FONT_RANGES.bodyFontSize, FONT_DEFAULTS.bodyFontSize);
+  if (size === store.settings.bodyFontSize) return;
+  setFont('bodyFontSize', size);
   saveSettingsRemote().catch(() => {});
 }
 

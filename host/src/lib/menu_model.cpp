@@ -47,7 +47,12 @@ std::vector<Menu> build_menu_bar() {
           program("menu:find", "検索…", {ctrl('F')}),
           program("menu:find-next", "次を検索", {ctrl('G'), function_key(3)}),
           program("menu:find-previous", "前を検索", {ctrl('G', true), function_key(3, true)})}},
-        {"表示", {standard(S::toggle_full_screen)}},
+        // Ctrl++ is Ctrl+Shift+= on most keyboards; Ctrl+= is the one shown.
+        {"表示",
+         {program("menu:zoom-in", "文字を大きく", {ctrl('='), ctrl('+'), ctrl('+', true)}),
+          program("menu:zoom-out", "文字を小さく", {ctrl('-')}),
+          program("menu:zoom-reset", "標準の文字サイズ", {ctrl('0')}), separator,
+          standard(S::toggle_full_screen)}},
         {"ウィンドウ", {standard(S::minimize), standard(S::zoom)}},
     };
 }

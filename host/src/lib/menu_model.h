@@ -13,13 +13,15 @@ enum class StandardItem {
     toggle_full_screen, minimize, zoom,
 };
 
-// A keyboard shortcut of a program item: a letter ('O') or a function key (3 for F3), with
-// CmdOrCtrl and Shift.
+// A keyboard shortcut of a program item: a letter or sign ('O', '='), a function key (3 for F3)
+// or a key by its X name ("Left"), with CmdOrCtrl, Shift and Alt.
 struct Shortcut {
     char letter = 0;
     int function_key = 0;
     bool ctrl = true;
     bool shift = false;
+    const char* key_name = nullptr;
+    bool alt = false;
 };
 
 struct MenuItem {

@@ -126,12 +126,14 @@ GtkWidget* program_item(const MenuItem& model, MenuContext* context) {
                      }), context);
     bool first = true;
     for (const Shortcut& shortcut : model.shortcuts) {
-        guint key = shortcut.function_key
+        guint key = shortcut.key_name ? gdk_keyval_from_name(shortcut.key_name)
+                    : shortcut.function_key
                         ? GDK_KEY_F1 + static_cast<guint>(shortcut.function_key - 1)
                         : gdk_unicode_to_keyval(static_cast<guint32>(
                               std::tolower(static_cast<unsigned char>(shortcut.letter))));
         auto modifiers = GdkModifierType((shortcut.ctrl ? GDK_CONTROL_MASK : 0) |
-                                         (shortcut.shift ? GDK_SHIFT_MASK : 0));
+                                         (shortcut.shift ? GDK_SHIFT_MASK : 0) |
+                                         (shortcut.alt ? GDK_MOD1_MASK : 0));
         // The menu shows the first shortcut; the others work without being shown.
         gtk_widget_add_accelerator(item, "activate", context->accelerators, key, modifiers,
                                    first ? GTK_ACCEL_VISIBLE : GtkAccelFlags(0));
