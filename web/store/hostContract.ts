@@ -56,6 +56,8 @@ export interface HostCalls {
   'platform:pick_folder': { args: { title: string }; answer: string | null };
   /** The pressed button's label, or null. */
   'platform:message': { args: MessageArgs; answer: string | null };
+  /** Greys out (false) or enables (true) the menu item that sends `event`. */
+  'platform:menu_enabled': { args: { event: HostEventName; enabled: boolean }; answer: null };
   /** The host checks the address again before it hands it to the system opener. */
   'platform:open_url': { args: { url: string }; answer: null };
   /** latest.json under the update address, read by the host (at most 1 MiB, within 15 s). */
@@ -85,6 +87,8 @@ export interface HostEvents {
   'menu:find': null;
   'menu:find-next': null;
   'menu:find-previous': null;
+  'menu:back': null;
+  'menu:forward': null;
   'menu:zoom-in': null;
   'menu:zoom-out': null;
   'menu:zoom-reset': null;

@@ -27,7 +27,7 @@ export {
   hurryFile,
   MANUAL_LABEL,
 } from './book';
-export { openExternal, quitApp, onMenu, usableProcessors } from './app';
+export { openExternal, quitApp, onMenu, setMenuEnabled, usableProcessors } from './app';
 export {
   FONT_DEFAULTS,
   FONT_RANGES,

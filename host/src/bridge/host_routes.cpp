@@ -126,6 +126,12 @@ void declare_host_routes(RouteTable& routes, AppState& state, AppHandle& app) {
         if (!request) return reply->error(error);
         app.show_message(*request, std::move(reply));
     });
+    routes.declare("platform:menu_enabled", operation,
+                   {{"event", ArgType::event_name}, {"enabled", ArgType::boolean}},
+                   [&app](const json& args, CallReplyPtr reply) {
+        app.set_menu_enabled(string_arg(args, "event"), args["enabled"].get<bool>());
+        reply->null();
+    });
     routes.declare("platform:open_url", operation, {{"url", ArgType::string}},
                    [&app](const json& args, CallReplyPtr reply) {
         app.open_url(string_arg(args, "url"), std::move(reply));

@@ -29,6 +29,8 @@ struct MenuItem {
     std::string id;              // event name, e.g. "menu:open-folder" (program items only)
     std::string label;           // shown text (program items and the about item)
     std::vector<Shortcut> shortcuts;  // program items only; the menu shows the first
+    int mouse_button = 0;        // program items: a mouse button (X number) that chooses it too
+    bool starts_disabled = false;  // program items: greyed out until the page enables it
     StandardItem standard = StandardItem::separator;  // the kind (standard items only)
 };
 

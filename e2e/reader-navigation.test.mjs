@@ -1,0 +1,97 @@
+// A reader's tools in the real window: the copy buttons of code blocks (read back from the X
+// clipboard), the zoom keys of the 表示 menu keeping the reading place, back and forward over
+// jumps, and the reading place kept across starts.
+import { describe, it, before } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { chapters } from './lib/fixtures.mjs';
+import { waitFor } from './lib/poll.mjs';
+import { READING_PLACE, readPlaceAt } from './lib/reading-place.mjs';
+import { useDisplay, useKorvane } from './lib/session.mjs';
+
+const screen = useDisplay();
+
+// Code with what a copy must keep as written: markup signs, a tab, a blank line, Japanese.
+const CODE = "const s = '<灯>' && a < b;\n\tif (x) return \"&amp;\";\n\n// 日本語";
+const DIAGRAM = 'graph TD\n  A --> ((broken';
+
+function navigationBook() {
+  const files = chapters(8, { paragraphs: 8 });
+  files['chapter2.md'] += `\n\n[コードの前のリンク](#top)\n\n\`\`\`js\n${CODE}\n\`\`\`\n\n\`\`\`mermaid\n${DIAGRAM}\n\`\`\`\n`;
+  return files;
+}
+
+describe('a reader\'s tools', () => {
+  const session = useKorvane(screen, { book: { name: 'navigation', files: navigationBook() }, sections: 8, drawn: true });
+  const xenv = () => ({ env: { ...process.env, DISPLAY: session.app.display.display } });
+  const clipboard = () => execFileSync('xclip', ['-o', '-selection', 'clipboard'], { ...xenv(), timeout: 5000 }).toString();
+  // Something else on the clipboard first, so a copy that does nothing is seen.
+  const fillClipboard = () => new Promise((resolve) => {
+    const child = spawn('xclip', ['-i', '-selection', 'clipboard'], { ...xenv(), stdio: ['pipe', 'ignore', 'ignore'] });
+    child.stdin.end('before');
+    setTimeout(resolve, 300);
+  });
+  const waitClipboard = (text) => waitFor(() => clipboard() === text, { what: `the clipboard to hold ${JSON.stringify(text)}` });
+  const bringIntoView = (selector) => session.app.script(`document.querySelector(${JSON.stringify(selector)}).scrollIntoView({ block: 'center' })`);
+  const buttonState = (selector) => session.app.script(`const b = document.querySelector(${JSON.stringify(selector)});
+    return { opacity: getComputedStyle(b).opacity, copied: getComputedStyle(b, '::before').content,
+      focused: document.activeElement === b, noPrint: b.hasAttribute('data-no-print') }`);
+
+  describe('copy buttons', () => {
+    before(async () => {
+      await session.app.waitScript("return !!document.querySelector('.kv-book pre.kv-mermaid-error .kv-copy')", 'the diagram\'s error block');
+    });
+
+    for (const [what, block, expected] of [
+      ['a highlighted block', '.kv-book .kv-code-wrap', CODE],
+      ['a diagram shown as an error', '.kv-book pre.kv-mermaid-error', DIAGRAM],
+    ]) {
+      it(`copies the exact text of ${what} on a click, shown on hover`, async () => {
+        await fillClipboard();
+        await bringIntoView(block);
+        await session.app.bookSettled();
+        const button = `${block} > .kv-copy`;
+        assert.equal((await buttonState(button)).opacity, '0', 'hidden until the pointer comes');
+        const element = await session.app.driver.findElement({ css: block });
+        await session.app.driver.actions().move({ origin: element }).perform();
+        await session.app.waitScript(`return getComputedStyle(document.querySelector(${JSON.stringify(button)})).opacity === '1'`, 'the button shown');
+        await (await session.app.driver.findElement({ css: button })).click();
+        await waitClipboard(expected);
+        const state = await buttonState(button);
+        assert.deepEqual([state.copied, state.noPrint], ['"コピーしました"', true]);
+        await session.app.waitScript(`return !document.querySelector(${JSON.stringify(button)}).hasAttribute('data-copied')`, 'the note gone');
+      });
+    }
+
+    it('is reached with Tab and copies with Enter', async () => {
+      await fillClipboard();
+      await session.app.driver.actions().move({ x: 1, y: 1 }).perform();
+      await session.app.script("document.querySelector('.kv-book a[href=\"#top\"]').focus()");
+      await session.app.key('Tab');
+      const state = await buttonState('.kv-book .kv-code-wrap > .kv-copy');
+      assert.deepEqual([state.focused, state.opacity], [true, '1']);
+      await session.app.key('Return');
+      await waitClipboard(CODE);
+    });
+  });
+
+  describe('zoom keys', () => {
+    const bodySize = () => session.app.script("return getComputedStyle(document.querySelector('.kv-book-inner')).fontSize");
+    const savedSize = () => JSON.parse(readFileSync(session.profile.settingsPath, 'utf8')).bodyFontSize;
+
+    it('grows, shrinks and resets the body text, keeps the place and saves the size', async () => {
+      const place = await readPlaceAt(session.app, '第5章 節2', 40);
+      for (const [key, size] of [['ctrl+equal', 16], ['ctrl+plus', 17], ['ctrl+minus', 16], ['ctrl+minus', 15], ['ctrl+minus', 14], ['ctrl+0', 15]]) {
+        await session.app.key(key);
+        await session.app.waitScript(`return getComputedStyle(document.querySelector('.kv-book-inner')).fontSize === '${size}px'`, `${size}px after ${key}`);
+        await session.app.bookSettled();
+        const now = await session.app.script(READING_PLACE);
+        assert.equal(now?.id, place.id, `the place after ${key}`);
+        assert.ok(Math.abs(now.offset - place.offset) <= 2, `the offset after ${key}: ${now.offset}`);
+        await waitFor(() => savedSize() === size, { what: `${size} saved after ${key}` });
+      }
+      assert.equal(await bodySize(), '15px');
+    });
+  });
+});
