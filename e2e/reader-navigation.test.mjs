@@ -7,6 +7,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { chapters } from './lib/fixtures.mjs';
 import { waitFor } from './lib/poll.mjs';
+import { run } from './lib/processes.mjs';
 import { READING_PLACE, readPlaceAt } from './lib/reading-place.mjs';
 import { useDisplay, useKorvane } from './lib/session.mjs';
 
@@ -15,9 +16,11 @@ const screen = useDisplay();
 // Code with what a copy must keep as written: markup signs, a tab, a blank line, Japanese.
 const CODE = "const s = '<灯>' && a < b;\n\tif (x) return \"&amp;\";\n\n// 日本語";
 const DIAGRAM = 'graph TD\n  A --> ((broken';
+const TARGET = '第6章-節2';
 
 function navigationBook() {
   const files = chapters(8, { paragraphs: 8 });
+  files['chapter2.md'] = files['chapter2.md'].replace('## 第2章 節3\n\n', `## 第2章 節3\n\n[六章の節2へ](chapter6.md#${TARGET})\n\n`);
   files['chapter2.md'] += `\n\n[コードの前のリンク](#top)\n\n\`\`\`js\n${CODE}\n\`\`\`\n\n\`\`\`mermaid\n${DIAGRAM}\n\`\`\`\n`;
   return files;
 }
@@ -92,6 +95,54 @@ describe('a reader\'s tools', () => {
         await waitFor(() => savedSize() === size, { what: `${size} saved after ${key}` });
       }
       assert.equal(await bodySize(), '15px');
+    });
+  });
+
+  describe('back and forward', () => {
+    const place = () => session.app.script(READING_PLACE);
+    /** Waits until the view rests at `expected` (within a pixel or two). */
+    const waitPlace = async (expected, what) => {
+      await waitFor(async () => {
+        const now = await place();
+        return now?.id === expected.id && Math.abs(now.offset - expected.offset) <= 2;
+      }, { what });
+      await session.app.bookSettled();
+      const now = await place();
+      assert.equal(now?.id, expected.id, what);
+      assert.ok(Math.abs(now.offset - expected.offset) <= 2, `${what}: ${now.offset} px`);
+    };
+    // Pressed over the book, as a reader does.
+    const mouseButton = async (button) => {
+      await run('xdotool', ['mousemove', '--window', await session.app.windowId(), '700', '500', 'click', String(button)], xenv());
+    };
+    const scrollTop = () => session.app.script("return document.querySelector('.kv-book').scrollTop");
+    const waitTop = async (what) => {
+      await waitFor(async () => (await scrollTop()) === 0, { what });
+      await session.app.bookSettled();
+      assert.equal(await scrollTop(), 0, what);
+    };
+    const arrived = { id: `chapter6--${TARGET}`, offset: 0 };
+
+    it('Alt+Left after a link returns to the place left, Alt+Right goes on again', async () => {
+      const before = await readPlaceAt(session.app, '第2章 節3', 20);
+      await session.app.key('alt+Left');
+      await session.app.bookSettled();
+      assert.deepEqual(await place(), before, 'nothing to go back to yet');
+      await (await session.app.driver.findElement({ css: `.kv-book a[href="chapter6.md#${TARGET}"]` })).click();
+      await waitPlace(arrived, 'the link\'s heading');
+      await session.app.key('alt+Left');
+      await waitPlace(before, 'back where the link was followed');
+      await session.app.key('alt+Right');
+      await waitPlace(arrived, 'forward to the link\'s heading');
+    });
+
+    it('the mouse\'s back and forward buttons do the same, also over the back-to-top button', async () => {
+      await (await session.app.driver.findElement({ css: '.kv-to-top' })).click();
+      await waitTop('the top');
+      await mouseButton(8);
+      await waitPlace(arrived, 'back from the top');
+      await mouseButton(9);
+      await waitTop('forward to the top again');
     });
   });
 });

@@ -4,6 +4,7 @@
 // misread answer fails to compile. The host's tests read HostCalls as text and compare its names
 // with the host's route table: each entry begins a line of its own, `  name: { args: …`.
 import type { BookRecord } from './bookRecord';
+import type { KeptPlace } from './keptPlaces';
 
 /** A call that takes no arguments. */
 type NoArgs = Record<string, never>;
@@ -56,6 +57,10 @@ export interface HostCalls {
   'platform:pick_folder': { args: { title: string }; answer: string | null };
   /** The pressed button's label, or null. */
   'platform:message': { args: MessageArgs; answer: string | null };
+  /** The reading place kept for the folder (what the page kept, uninterpreted), or null. */
+  'platform:reading_place': { args: { folder: string }; answer: unknown };
+  /** Keeps the folder's reading place (null: the book's top) as the most recent. */
+  'platform:keep_reading_place': { args: { folder: string; place: KeptPlace | null }; answer: null };
   /** Greys out (false) or enables (true) the menu item that sends `event`. */
   'platform:menu_enabled': { args: { event: HostEventName; enabled: boolean }; answer: null };
   /** The host checks the address again before it hands it to the system opener. */

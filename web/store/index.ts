@@ -28,6 +28,7 @@ export {
   MANUAL_LABEL,
 } from './book';
 export { openExternal, quitApp, onMenu, setMenuEnabled, usableProcessors } from './app';
+export { keepReadingPlace, type KeptPlace } from './keptPlaces';
 export {
   FONT_DEFAULTS,
   FONT_RANGES,

@@ -23,7 +23,12 @@ export type BookSource = { kind: 'folder'; path: string } | { kind: 'manual' };
 
 /** Where the view goes when new files are shown: the top, the reading place as it was (a
  *  reload of the same book), or the place of this id (a file named on the command line). */
-export type Arrival = { kind: 'top' } | { kind: 'keep' } | { kind: 'place'; id: string };
+export type Arrival =
+  | { kind: 'top' }
+  | { kind: 'keep' }
+  | { kind: 'place'; id: string }
+  /** The place kept from an earlier start: `id` at `offset`, else the top of the file `fileId`. */
+  | { kind: 'kept'; id: string; offset: number; fileId: string };
 
 interface BookState {
   /** Nothing before the first book is shown. */

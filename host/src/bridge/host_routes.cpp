@@ -11,6 +11,7 @@
 #include "lib/processors.h"
 #include "lib/update_address.h"
 #include "lib/utf8.h"
+#include "settings/reading_places.h"
 #include "settings/settings_store.h"
 
 namespace korvane {
@@ -125,6 +126,16 @@ void declare_host_routes(RouteTable& routes, AppState& state, AppHandle& app) {
         const auto request = message_request(args, error);
         if (!request) return reply->error(error);
         app.show_message(*request, std::move(reply));
+    });
+    routes.declare("platform:reading_place", operation, {{"folder", ArgType::string}},
+                   [&state](const json& args, CallReplyPtr reply) {
+        reply->value(reading_place_of(state.reading_places, string_arg(args, "folder")));
+    });
+    routes.declare("platform:keep_reading_place", operation, {{"folder", ArgType::string}, {"place", ArgType::any}},
+                   [&state](const json& args, CallReplyPtr reply) {
+        if (!keep_reading_place(state.reading_places, string_arg(args, "folder"), args["place"]))
+            return reply->error("platform:keep_reading_place: the place is too large");
+        reply->null();
     });
     routes.declare("platform:menu_enabled", operation,
                    {{"event", ArgType::event_name}, {"enabled", ArgType::boolean}},
