@@ -21,7 +21,8 @@ struct Places {
     void load() { load_reading_places(places, data()); }
     std::vector<std::string> folders_in_file() const {
         std::vector<std::string> names;
-        for (const auto& entry : json::parse(read_file(file()))["folders"]) names.push_back(entry["folder"]);
+        const json written = json::parse(read_file(file()));
+        for (const auto& entry : written["folders"]) names.push_back(entry["folder"]);
         return names;
     }
     std::vector<std::string> files_in_data() const {
