@@ -55,7 +55,8 @@ describe('a reader\'s tools', () => {
         await bringIntoView(block);
         await session.app.bookSettled();
         const button = `${block} > .kv-copy`;
-        assert.equal((await buttonState(button)).opacity, '0', 'hidden until the pointer comes');
+        await session.app.driver.actions().move({ x: 1, y: 1 }).perform();
+        await session.app.waitScript(`return getComputedStyle(document.querySelector(${JSON.stringify(button)})).opacity === '0'`, 'hidden until the pointer comes');
         const element = await session.app.driver.findElement({ css: block });
         await session.app.driver.actions().move({ origin: element }).perform();
         await session.app.waitScript(`return getComputedStyle(document.querySelector(${JSON.stringify(button)})).opacity === '1'`, 'the button shown');
@@ -72,8 +73,8 @@ describe('a reader\'s tools', () => {
       await session.app.driver.actions().move({ x: 1, y: 1 }).perform();
       await session.app.script("document.querySelector('.kv-book a[href=\"#top\"]').focus()");
       await session.app.key('Tab');
-      const state = await buttonState('.kv-book .kv-code-wrap > .kv-copy');
-      assert.deepEqual([state.focused, state.opacity], [true, '1']);
+      assert.equal((await buttonState('.kv-book .kv-code-wrap > .kv-copy')).focused, true);
+      await session.app.waitScript("return getComputedStyle(document.querySelector('.kv-book .kv-code-wrap > .kv-copy')).opacity === '1'", 'the focused button shown');
       await session.app.key('Return');
       await waitClipboard(CODE);
     });
@@ -84,14 +85,15 @@ describe('a reader\'s tools', () => {
     const savedSize = () => JSON.parse(readFileSync(session.profile.settingsPath, 'utf8')).bodyFontSize;
 
     it('grows, shrinks and resets the body text, keeps the place and saves the size', async () => {
-      const place = await readPlaceAt(session.app, '第5章 節2', 40);
+      let place = await readPlaceAt(session.app, '第5章 節2', 40);
       for (const [key, size] of [['ctrl+equal', 16], ['ctrl+plus', 17], ['ctrl+minus', 16], ['ctrl+minus', 15], ['ctrl+minus', 14], ['ctrl+0', 15]]) {
         await session.app.key(key);
         await session.app.waitScript(`return getComputedStyle(document.querySelector('.kv-book-inner')).fontSize === '${size}px'`, `${size}px after ${key}`);
         await session.app.bookSettled();
         const now = await session.app.script(READING_PLACE);
         assert.equal(now?.id, place.id, `the place after ${key}`);
-        assert.ok(Math.abs(now.offset - place.offset) <= 2, `the offset after ${key}: ${now.offset}`);
+        assert.ok(Math.abs(now.offset - place.offset) <= 1, `the offset after ${key}: ${now.offset}, before ${place.offset}`);
+        place = now;
         await waitFor(() => savedSize() === size, { what: `${size} saved after ${key}` });
       }
       assert.equal(await bodySize(), '15px');
@@ -100,6 +102,17 @@ describe('a reader\'s tools', () => {
 
   describe('back and forward', () => {
     const place = () => session.app.script(READING_PLACE);
+    /** Waits until a jump has brought the heading `id` to the top (it rests at its scroll margin
+     *  below the view's top edge); answers the reading place there. */
+    const waitJumpedTo = async (id, what) => {
+      const marginTop = `const book = document.querySelector('.kv-book');
+        const h = document.getElementById(arguments[0]);
+        return h && Math.round(h.getBoundingClientRect().top - book.getBoundingClientRect().top)`;
+      await waitFor(async () => (await session.app.script(marginTop, id)) === 70, { what });
+      await session.app.bookSettled();
+      assert.equal(await session.app.script(marginTop, id), 70, what);
+      return place();
+    };
     /** Waits until the view rests at `expected` (within a pixel or two). */
     const waitPlace = async (expected, what) => {
       await waitFor(async () => {
@@ -121,7 +134,8 @@ describe('a reader\'s tools', () => {
       await session.app.bookSettled();
       assert.equal(await scrollTop(), 0, what);
     };
-    const arrived = { id: `chapter6--${TARGET}`, offset: 0 };
+    const TARGET_ID = `chapter6--${TARGET}`;
+    let arrived = null;
 
     it('Alt+Left after a link returns to the place left, Alt+Right goes on again', async () => {
       const before = await readPlaceAt(session.app, '第2章 節3', 20);
@@ -129,7 +143,7 @@ describe('a reader\'s tools', () => {
       await session.app.bookSettled();
       assert.deepEqual(await place(), before, 'nothing to go back to yet');
       await (await session.app.driver.findElement({ css: `.kv-book a[href="chapter6.md#${TARGET}"]` })).click();
-      await waitPlace(arrived, 'the link\'s heading');
+      arrived = await waitJumpedTo(TARGET_ID, 'the link\'s heading');
       await session.app.key('alt+Left');
       await waitPlace(before, 'back where the link was followed');
       await session.app.key('alt+Right');
