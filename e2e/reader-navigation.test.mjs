@@ -1,14 +1,16 @@
 // A reader's tools in the real window: the copy buttons of code blocks (read back from the X
 // clipboard), the zoom keys of the 表示 menu keeping the reading place, back and forward over
-// jumps, and the reading place kept across starts.
+// jumps, and the reading place kept across starts (and a named file that wins over it).
 import { describe, it, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { chapters } from './lib/fixtures.mjs';
 import { waitFor } from './lib/poll.mjs';
 import { run } from './lib/processes.mjs';
 import { READING_PLACE, readPlaceAt } from './lib/reading-place.mjs';
+import { wholeBookShown } from './lib/korvane.mjs';
 import { useDisplay, useKorvane } from './lib/session.mjs';
 
 const screen = useDisplay();
@@ -157,6 +159,50 @@ describe('a reader\'s tools', () => {
       await waitPlace(arrived, 'back from the top');
       await mouseButton(9);
       await waitTop('forward to the top again');
+    });
+  });
+});
+
+describe('the reading place kept across starts', () => {
+  const placesFile = (profile) => join(profile.appDataDir, 'reading-places.json');
+  const keptPlaces = (profile) => (existsSync(placesFile(profile)) ? JSON.parse(readFileSync(placesFile(profile), 'utf8')).folders : []);
+
+  describe('a restart', () => {
+    const session = useKorvane(screen, { book: { name: 'kept', files: chapters(8, { paragraphs: 8 }) }, sections: 8, drawn: true });
+
+    it('opens the book at the place left', async () => {
+      const left = await readPlaceAt(session.app, '第5章 節2', 30);
+      await waitFor(() => keptPlaces(session.profile)[0]?.place?.id === left.id, { what: 'the place kept' });
+      assert.equal(keptPlaces(session.profile)[0].folder, session.folder);
+      await session.restart();
+      await session.app.waitScript(wholeBookShown(8), 'the book again', { timeout: 60000 });
+      await session.app.bookSettled();
+      const now = await session.app.script(READING_PLACE);
+      assert.equal(now?.id, left.id);
+      assert.ok(Math.abs(now.offset - left.offset) <= 1, `at ${now.offset} px, left at ${left.offset}`);
+    });
+  });
+
+  describe('a named file', () => {
+    const session = useKorvane(screen, {
+      book: { name: 'named', files: chapters(8, { paragraphs: 8 }) },
+      restore: false,
+      // A place kept in chapter 5; the command line names chapter 3.
+      prepare: ({ profile, folder }) => {
+        mkdirSync(profile.appDataDir, { recursive: true });
+        writeFileSync(placesFile(profile), JSON.stringify({
+          folders: [{ folder, place: { file: 'chapter5.md', id: 'chapter5--第5章-節2', offset: 30 } }] }));
+      },
+      args: ({ folder }) => [join(folder, 'chapter3.md')],
+      sections: 8,
+      drawn: true,
+    });
+
+    it('opens the book at that file, not at the place kept', async () => {
+      await session.app.bookSettled();
+      const now = await session.app.script(`const book = document.querySelector('.kv-book');
+        return Math.round(document.getElementById('chapter3--__file__').getBoundingClientRect().top - book.getBoundingClientRect().top)`);
+      assert.ok(now >= 0 && now < 100, `chapter 3 at the top: ${now}`);
     });
   });
 });
