@@ -59,8 +59,9 @@ describe('a reader\'s tools', () => {
         const button = `${block} > .kv-copy`;
         await session.app.driver.actions().move({ x: 1, y: 1 }).perform();
         await session.app.waitScript(`return getComputedStyle(document.querySelector(${JSON.stringify(button)})).opacity === '0'`, 'hidden until the pointer comes');
-        const element = await session.app.driver.findElement({ css: block });
-        await session.app.driver.actions().move({ origin: element }).perform();
+        const centre = await session.app.script(`const r = document.querySelector(${JSON.stringify(block)}).getBoundingClientRect();
+          return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) }`);
+        await session.app.driver.actions().move(centre).perform();
         await session.app.waitScript(`return getComputedStyle(document.querySelector(${JSON.stringify(button)})).opacity === '1'`, 'the button shown');
         await (await session.app.driver.findElement({ css: button })).click();
         await waitClipboard(expected);
@@ -200,9 +201,8 @@ describe('the reading place kept across starts', () => {
 
     it('opens the book at that file, not at the place kept', async () => {
       await session.app.bookSettled();
-      const now = await session.app.script(`const book = document.querySelector('.kv-book');
-        return Math.round(document.getElementById('chapter3--__file__').getBoundingClientRect().top - book.getBoundingClientRect().top)`);
-      assert.ok(now >= 0 && now < 100, `chapter 3 at the top: ${now}`);
+      const now = await session.app.script(READING_PLACE);
+      assert.match(now?.id ?? '', /^chapter3--/);
     });
   });
 });
