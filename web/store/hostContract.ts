@@ -4,7 +4,6 @@
 // misread answer fails to compile. The host's tests read HostCalls as text and compare its names
 // with the host's route table: each entry begins a line of its own, `  name: { args: …`.
 import type { BookRecord } from './bookRecord';
-import type { KeptPlace } from './keptPlaces';
 
 /** A call that takes no arguments. */
 type NoArgs = Record<string, never>;
@@ -25,6 +24,14 @@ export type ManifestAnswer =
 export interface OpenRequest {
   folder: string;
   file: string | null;
+}
+
+/** Where the reader left a folder's book: the file by its name, the place in it (a heading or the
+ *  file's anchor) and how far the view's top lay below it. The host keeps it uninterpreted. */
+export interface KeptPlace {
+  file: string;
+  id: string;
+  offset: number;
 }
 
 /** What platform:message shows. Without `buttons` the dialog has its single OK button. */

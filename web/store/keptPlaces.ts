@@ -1,14 +1,9 @@
 // The reading place kept across starts, per folder: the host keeps it in a file of its own beside
 // the settings (reading-places.json); the page says what a place is. The manual is not kept.
 import { hostCall } from './host';
+import type { KeptPlace } from './hostContract';
 
-/** Where the reader left a folder's book: the file by its name, the place in it (a heading or the
- *  file's anchor) and how far the view's top lay below it. */
-export interface KeptPlace {
-  file: string;
-  id: string;
-  offset: number;
-}
+export type { KeptPlace };
 
 /** The place as the page takes it from the host; anything else is none. */
 export function keptPlaceFrom(value: unknown): KeptPlace | null {
