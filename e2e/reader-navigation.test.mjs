@@ -23,6 +23,7 @@ const TARGET = '第6章-節2';
 function navigationBook() {
   const files = chapters(8, { paragraphs: 8 });
   files['chapter2.md'] = files['chapter2.md'].replace('## 第2章 節3\n\n', `## 第2章 節3\n\n[六章の節2へ](chapter6.md#${TARGET})\n\n`);
+  files['chapter7.md'] += '\n\n灯台守の合言葉はここにあります。\n';
   files['chapter2.md'] += `\n\n[コードの前のリンク](#top)\n\n\`\`\`js\n${CODE}\n\`\`\`\n\n\`\`\`mermaid\n${DIAGRAM}\n\`\`\`\n`;
   return files;
 }
@@ -138,7 +139,6 @@ describe('a reader\'s tools', () => {
       assert.equal(await scrollTop(), 0, what);
     };
     const TARGET_ID = `chapter6--${TARGET}`;
-    let arrived = null;
 
     it('Alt+Left after a link returns to the place left, Alt+Right goes on again', async () => {
       const before = await readPlaceAt(session.app, '第2章 節3', 20);
@@ -146,18 +146,30 @@ describe('a reader\'s tools', () => {
       await session.app.bookSettled();
       assert.deepEqual(await place(), before, 'nothing to go back to yet');
       await (await session.app.driver.findElement({ css: `.kv-book a[href="chapter6.md#${TARGET}"]` })).click();
-      arrived = await waitJumpedTo(TARGET_ID, 'the link\'s heading');
+      const arrived = await waitJumpedTo(TARGET_ID, 'the link\'s heading');
       await session.app.key('alt+Left');
       await waitPlace(before, 'back where the link was followed');
       await session.app.key('alt+Right');
       await waitPlace(arrived, 'forward to the link\'s heading');
     });
 
+    it('Alt+Left after find moved the view returns to where the search began', async () => {
+      const before = await readPlaceAt(session.app, '第1章 節2', 20);
+      await session.app.key('ctrl+f');
+      await session.app.waitScript("return document.activeElement?.classList.contains('kv-find-input')", 'the find field');
+      await (await session.app.driver.findElement({ css: '.kv-find-input' })).sendKeys('合言葉');
+      await waitFor(async () => (await place())?.id.startsWith('chapter7--'), { what: 'the view at the match' });
+      await session.app.key('Escape');
+      await session.app.key('alt+Left');
+      await waitPlace(before, 'back where the search began');
+    });
+
     it('the mouse\'s back and forward buttons do the same, also over the back-to-top button', async () => {
+      const from = await readPlaceAt(session.app, '第4章 節1', 25);
       await (await session.app.driver.findElement({ css: '.kv-to-top' })).click();
       await waitTop('the top');
       await mouseButton(8);
-      await waitPlace(arrived, 'back from the top');
+      await waitPlace(from, 'back from the top');
       await mouseButton(9);
       await waitTop('forward to the top again');
     });
