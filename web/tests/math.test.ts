@@ -20,6 +20,15 @@ describe('math before the library is loaded', () => {
   });
 });
 
+describe('a document without formulas', () => {
+  it('asks for no math library, dollars and all', async () => {
+    takeMathWanted();
+    const reply = await answerWithMath({ kind: 'render', id: 2, slug: 'f', content: 'Prices $5 and $10, `$HOME`.\n\n```sh\n$ echo $x$\n```\n' });
+    expect(reply?.kind === 'parsed' && reply.parsed.rawHtml).toBe(false);
+    expect(takeMathWanted()).toBe(false);
+  });
+});
+
 describe('math syntax', () => {
   beforeAll(async () => {
     expect(await loadMathLibrary()).toBe(true);
