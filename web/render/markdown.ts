@@ -7,6 +7,8 @@ import { isWebAddress } from '../shared/webAddress';
 import { headingText } from './headingText';
 import { detectionMarkAttribute } from './detectionMark';
 import { highlightDetected, highlighter } from './highlight';
+import { mathExtensions, mathFence } from './mathSyntax';
+import { typesetCount } from './mathTypeset';
 import { ownIdAttribute } from './ownIds';
 import { escapeHtml, fileAnchorId, slugify } from './slug';
 import type { HeadingEntry } from './types';
@@ -69,6 +71,7 @@ function highlightCode(text: string, word: string, detection: Detection): { html
 function code(token: Tokens.Code): string {
   const word = (token.lang ?? '').trim().match(FIRST_WORD)![0];
   const text = token.text ?? '';
+  if (word === 'math') return mathFence(text);
   if (word === 'mermaid') {
     return `<pre class="mermaid kv-mermaid" data-kv-mermaid="1">${escapeHtml(text)}</pre>\n`;
   }
@@ -121,6 +124,7 @@ function markdownParser(): Marked {
   anchorMarkedRules();
   // Links in headings and table cells stay the stock parser's plain anchors; bare ones get the mark.
   marked.use({
+    extensions: mathExtensions,
     renderer: {
       link(this: Renderer, token: Tokens.Link): string {
         const html = Renderer.prototype.link.call(this, token);
@@ -129,6 +133,7 @@ function markdownParser(): Marked {
     },
   });
   parser = new Marked({ ...MARKED_OPTIONS, renderer: { heading, code, link, table }, tokenizer: fastTokenizer });
+  parser.use({ extensions: mathExtensions });
   return parser;
 }
 
@@ -179,8 +184,10 @@ export function markdownToHtml(content: string, fileSlug: string, detection: Det
   current = ctx;
   try {
     const tokens = parser.lexer(content);
-    const rawHtml = hasRawHtml(parser, tokens);
+    const formulasBefore = typesetCount();
     const html = parser.parser(tokens);
+    // Typeset formulas are the math library's markup, which the sanitiser judges like raw HTML.
+    const rawHtml = hasRawHtml(parser, tokens) || typesetCount() !== formulasBefore;
     return { html, headings: ctx.headings, rawHtml, documentAttributes: rawHtml ? [] : documentAttributes(html) };
   } finally {
     current = outer;
