@@ -6,6 +6,8 @@ export {
   applyFontSettings,
   setFont,
   resetFonts,
+  applySidebarWidth,
+  setSidebarWidth,
   initStore,
   emptyBook,
   type Arrival,
@@ -31,10 +33,12 @@ export {
   FONT_DEFAULTS,
   FONT_RANGES,
   SETTINGS_KEYS,
+  SIDEBAR_WIDTH,
   defaultSettings,
   clampSetting,
   sanitizeFontName,
   type Settings,
+  type ChapterTitles,
   type FamilyKey,
 } from './settings';
 export { installBridge, type KorvaneApi, type LoadResult } from './api';
