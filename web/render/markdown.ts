@@ -11,6 +11,12 @@ import { ownIdAttribute } from './ownIds';
 import { escapeHtml, fileAnchorId, slugify } from './slug';
 import type { HeadingEntry } from './types';
 import { UniqueIds } from './uniqueIds';
+import { alertsExtension } from './alerts';
+import { takeCustomId } from './customIds';
+import { fenceLanguage } from './fenceWords';
+import { endFileNotes, footnoteExtensions, footnoteReferenceRenderer, startFileNotes } from './footnotes';
+import { readFrontMatter } from './frontMatter';
+import { adjustToken } from './tokenPasses';
 
 const MARKED_OPTIONS = { gfm: true, breaks: false } as const;
 
@@ -40,12 +46,14 @@ function inline(tokens: Token[]): string {
 function heading(token: Tokens.Heading): string {
   const ctx = current!;
   const level = token.depth;
+  const customId = takeCustomId(token);
   const id = ctx.ids.claim(`${ctx.fileSlug}--${slugify(token.text)}`);
+  const customAnchor = customId ? `<span${ownIdAttribute()} id="${ctx.ids.claim(`${ctx.fileSlug}--${customId}`)}"></span>` : '';
   ctx.headings.push({ id, text: headingText(token.tokens, token.text), level });
   // The mark tells the sanitiser that this id is the renderer's own (it leaves with the mark).
   return (
     `<h${level}${ownIdAttribute()} id="${id}" class="kv-heading kv-h${level}">` +
-    `<a class="kv-anchor" href="#${id}" aria-hidden="true">#</a>${inline(token.tokens)}</h${level}>\n`
+    `<a class="kv-anchor" href="#${id}" aria-hidden="true">#</a>${customAnchor}${inline(token.tokens)}</h${level}>\n`
   );
 }
 
@@ -53,11 +61,12 @@ const FIRST_WORD = /^\S*/;
 
 /** Highlighted HTML and the word that stays as the label ("" after automatic detection); the
  *  extra attributes of the code element. */
-function highlightCode(text: string, word: string, detection: Detection): { html: string; word: string; mark: string } {
+function highlightCode(text: string, fenceWord: string, detection: Detection): { html: string; word: string; mark: string } {
   const hljs = highlighter();
+  const { label: word, language } = fenceLanguage(fenceWord);
   try {
-    if (word && hljs.getLanguage(word)) {
-      return { html: hljs.highlight(text, { language: word, ignoreIllegals: true }).value, word, mark: '' };
+    if (word && hljs.getLanguage(language)) {
+      return { html: hljs.highlight(text, { language, ignoreIllegals: true }).value, word, mark: '' };
     }
   } catch {
     return { html: escapeHtml(text), word, mark: '' };
@@ -127,8 +136,10 @@ function markdownParser(): Marked {
         return isBareWebLink(token) ? html.replace(/^<a /, `<a class="${BARE_LINK_CLASS}" `) : html;
       },
     },
+    extensions: [footnoteReferenceRenderer],
   });
   parser = new Marked({ ...MARKED_OPTIONS, renderer: { heading, code, link, table }, tokenizer: fastTokenizer });
+  parser.use(alertsExtension(), { extensions: footnoteExtensions });
   return parser;
 }
 
@@ -164,6 +175,7 @@ function hasRawHtml(parser: Marked, tokens: Token[]): boolean {
   let found = false;
   parser.walkTokens(tokens, (token) => {
     if (token.type === 'html') found = true;
+    adjustToken(token);
   });
   return found;
 }
@@ -177,10 +189,13 @@ export function markdownToHtml(content: string, fileSlug: string, detection: Det
   const parser = markdownParser();
   const outer = current;
   current = ctx;
+  const outerNotes = startFileNotes(fileSlug, ctx.ids);
   try {
-    const tokens = parser.lexer(content);
+    const frontMatter = readFrontMatter(content);
+    const tokens = parser.lexer(frontMatter ? frontMatter.rest : content);
     const rawHtml = hasRawHtml(parser, tokens);
-    const html = parser.parser(tokens);
+    const body = parser.parser(tokens);
+    const html = (frontMatter?.html ?? '') + body + endFileNotes((notes) => parser.parser(notes), outerNotes);
     return { html, headings: ctx.headings, rawHtml, documentAttributes: rawHtml ? [] : documentAttributes(html) };
   } finally {
     current = outer;
