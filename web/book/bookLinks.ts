@@ -21,9 +21,11 @@ function decoded(text: string): string {
 /** The element a fragment names inside `scope`; none for an empty fragment. For the fragment as
  *  written and then percent-decoded, in turn: the element of that exact id; the document's own
  *  element of that id or name (the sanitiser moved those under "user-content-"); the first
- *  heading whose id ends in "--" and the fragment, so a bare heading slug reaches a heading. Last,
+ *  heading whose id ends in "--" and the fragment, so a bare heading slug reaches a heading. Then
  *  the first heading whose id ends in the fragment's slug, so "#Raw Identifiers" finds the
- *  heading "Raw identifiers". */
+ *  heading "Raw identifiers". Last, a fragment that ends in "-N" as the code-hosting site numbers
+ *  repeated headings (from "-1" for the second) finds the heading numbered "-N+1" here (from
+ *  "-2"). */
 export function findPlace(scope: HTMLElement, fragment: string): HTMLElement | null {
   if (!fragment) return null;
   // The sidebar's jumps name exact ids; the document finds those at once.
@@ -44,7 +46,15 @@ export function findPlace(scope: HTMLElement, fragment: string): HTMLElement | n
       ownIdEndingIn(id);
     if (found) return found;
   }
-  return ownIdEndingIn(slugify(text));
+  return ownIdEndingIn(slugify(text)) ?? repeatedHeading(ownIdEndingIn, slugify(text));
+}
+
+const SITE_NUMBER = /^(.+)-(\d{1,4})$/;
+
+/** The repeated heading that a link numbered as the code-hosting site numbers them names. */
+function repeatedHeading(ownIdEndingIn: (end: string) => HTMLElement | null, slug: string): HTMLElement | null {
+  const numbered = SITE_NUMBER.exec(slug);
+  return numbered ? ownIdEndingIn(`${numbered[1]}-${Number(numbered[2]) + 1}`) : null;
 }
 
 /** The book file of this name: the file of exactly that name, else the only one whose name
