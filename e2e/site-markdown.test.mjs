@@ -148,15 +148,18 @@ describe('what folders written for other sites use', () => {
     assert.notEqual(colours, '', 'the alert has its colour in the other scheme');
   });
 
-  it('prints the alerts, the footnotes and the front matter', async () => {
+  it('prints the alerts, the footnotes, the front matter and what a folded block holds', async () => {
+    // Folded, as a reader leaves it: paper shows what it holds all the same.
+    await session.app.script("document.querySelector('details.kv-details').open = false");
     await session.app.key('ctrl+p');
     const pdf = join(session.profile.root, 'book.pdf');
     await waitForPdf(pdf);
     const text = flatText((await pageTexts(pdf)).join(''));
-    for (const word of ['設定ガイド', '注記', 'ヒント', '重要', '警告', '注意', '詳しく', '脚注の語は浮標灯', '二つ目のファイルの脚注']) {
+    for (const word of ['設定ガイド', '注記', 'ヒント', '重要', '警告', '注意', '詳しく', '折りたたみの中身', '脚注の語は浮標灯', '二つ目のファイルの脚注']) {
       assert.ok(text.includes(word), `"${word}" is printed`);
     }
     assert.ok(!text.includes('[!NOTE]') && !text.includes('title: '), 'no markers on paper');
     assert.ok(!text.includes('[!NOTE]') && !text.includes('[^1]'), 'no markers on paper');
+    await session.app.waitScript("return !document.querySelector('details.kv-details').open", 'the block folded again after printing');
   });
 });
