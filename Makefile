@@ -60,6 +60,7 @@ bench: build
 	KORVANE_BIN=$(abspath $(BUILD_DIR))/korvane node e2e/bench/live-reload-bench.mjs 3
 	KORVANE_BIN=$(abspath $(BUILD_DIR))/korvane node e2e/bench/scroll-bench.mjs
 	KORVANE_BIN=$(abspath $(BUILD_DIR))/korvane node e2e/bench/allocator-bench.mjs
+	KORVANE_BIN=$(abspath $(BUILD_DIR))/korvane node e2e/bench/math-bench.mjs
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)

@@ -21,8 +21,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "A desktop reader that shows a folder of Markdown files as one continuous book.")
 # Depends comes from the libraries the executable links (dpkg-shlibdeps, from dpkg-dev).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The whole interface is Japanese; without a CJK font its labels are unreadable boxes.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-noto-cjk)
+# The whole interface is Japanese; without a CJK font its labels are unreadable boxes. Documents
+# use emoji (":rocket:" short codes too), which show as empty boxes without an emoji font.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-noto-color-emoji")
 
 # The package's change log, compressed as Debian keeps it (no name or time stamp in the gzip
 # header, so equal input gives an equal file).

@@ -1,7 +1,9 @@
-// Where a link in the book leads. "#x" names a place anywhere in the book; "02-setup.md#x" (or
-// "02-setup.html#x", as folders written for static site builders link their pages) names a file
-// of the book and a place in it. Everything the book view cannot follow gets its address as a
-// tooltip, so the reader sees why nothing happens.
+// Where a link in the book leads. "#x" names a place anywhere in the book; "02-setup.md#x" names a
+// file of the book and a place in it, and so do the forms folders written for static site
+// builders link their pages with: "02-setup.html#x", "02-setup#x" without an extension, and
+// "/guide/02-setup" from the site's root when the folder is that site's "guide" folder.
+// Everything the book view cannot follow gets its address as a tooltip, so the reader sees why
+// nothing happens.
 import { DOCUMENT_ID_PREFIX, slugify, type RenderedFile } from '../render';
 import { hasScheme, resolveBookPath, segmentText } from '../render/bookPaths';
 
@@ -19,9 +21,11 @@ function decoded(text: string): string {
 /** The element a fragment names inside `scope`; none for an empty fragment. For the fragment as
  *  written and then percent-decoded, in turn: the element of that exact id; the document's own
  *  element of that id or name (the sanitiser moved those under "user-content-"); the first
- *  heading whose id ends in "--" and the fragment, so a bare heading slug reaches a heading. Last,
+ *  heading whose id ends in "--" and the fragment, so a bare heading slug reaches a heading. Then
  *  the first heading whose id ends in the fragment's slug, so "#Raw Identifiers" finds the
- *  heading "Raw identifiers". */
+ *  heading "Raw identifiers". Last, a fragment that ends in "-N" as the code-hosting site numbers
+ *  repeated headings (from "-1" for the second) finds the heading numbered "-N+1" here (from
+ *  "-2"). */
 export function findPlace(scope: HTMLElement, fragment: string): HTMLElement | null {
   if (!fragment) return null;
   // The sidebar's jumps name exact ids; the document finds those at once.
@@ -42,7 +46,15 @@ export function findPlace(scope: HTMLElement, fragment: string): HTMLElement | n
       ownIdEndingIn(id);
     if (found) return found;
   }
-  return ownIdEndingIn(slugify(text));
+  return ownIdEndingIn(slugify(text)) ?? repeatedHeading(ownIdEndingIn, slugify(text));
+}
+
+const SITE_NUMBER = /^(.+)-(\d{1,4})$/;
+
+/** The repeated heading that a link numbered as the code-hosting site numbers them names. */
+function repeatedHeading(ownIdEndingIn: (end: string) => HTMLElement | null, slug: string): HTMLElement | null {
+  const numbered = SITE_NUMBER.exec(slug);
+  return numbered ? ownIdEndingIn(`${numbered[1]}-${Number(numbered[2]) + 1}`) : null;
 }
 
 /** The book file of this name: the file of exactly that name, else the only one whose name
@@ -62,18 +74,47 @@ export interface BookLinkTarget {
   fragment: string;
 }
 
-/** The file of the book a relative link names, with the fragment it asks for; none when the link
- *  names anything else (a file not in the book, a folder, another kind of file, a web address). */
-export function bookLinkTarget(href: string, files: RenderedFile[]): BookLinkTarget | null {
-  const path = resolveBookPath(href);
-  if (!path || path.segments.length !== 1) return null;
-  const name = segmentText(path.segments[0]);
-  if (!name) return null;
+/** The book file a page name stands for: "a.md" itself, "a.html" and "a" (no extension) for
+ *  "a.md". */
+function bookFileOfPage(files: RenderedFile[], name: string): RenderedFile | null {
+  if (MARKDOWN_NAME.test(name)) return bookFileNamed(files, name);
   const html = HTML_NAME.exec(name);
-  let file: RenderedFile | null = null;
-  if (MARKDOWN_NAME.test(name)) file = bookFileNamed(files, name);
-  else if (html) file = bookFileNamed(files, `${html[1]}.md`);
-  return file ? { file, fragment: path.fragment } : null;
+  if (html) return bookFileNamed(files, `${html[1]}.md`);
+  if (!name.includes('.')) return bookFileNamed(files, `${name}.md`);
+  return null;
+}
+
+/** The names of the folders that hold a book file, outermost first, from its path. */
+function folderNames(file: RenderedFile): string[] {
+  const path = typeof file.path === 'string' ? file.path : '';
+  return path.split('/').filter((part) => part !== '').slice(0, -1);
+}
+
+/** Whether the folders a root-absolute link passes through are the last folders of the file's
+ *  own path: "/guide/essentials/computed" reaches computed.md of ".../docs/guide/essentials". */
+function endsWithFolders(file: RenderedFile, linked: string[]): boolean {
+  const own = folderNames(file);
+  if (linked.length > own.length) return false;
+  const tail = own.slice(own.length - linked.length);
+  return linked.every((name, index) => name === tail[index]);
+}
+
+/** The file of the book a link names, with the fragment it asks for; none when the link names
+ *  anything else (a file not in the book, a folder, another kind of file, a web address). A
+ *  relative link names a file directly in the folder; a root-absolute one ("/a/b/page") a file
+ *  whose folder path ends with its folders. */
+export function bookLinkTarget(href: string, files: RenderedFile[]): BookLinkTarget | null {
+  const text = href.trim();
+  const fromRoot = text.startsWith('/') && !text.startsWith('//');
+  const path = resolveBookPath(fromRoot ? text.slice(1) : text);
+  if (!path || (!fromRoot && path.segments.length !== 1)) return null;
+  const names = path.segments.map(segmentText);
+  if (names.some((name) => name === null)) return null;
+  const name = names[names.length - 1]!;
+  if (!name) return null;
+  const file = bookFileOfPage(files, name);
+  if (!file || (fromRoot && !endsWithFolders(file, names.slice(0, -1) as string[]))) return null;
+  return { file, fragment: path.fragment };
 }
 
 /** Whether a click on a link with this address does nothing in the book view: not a place in

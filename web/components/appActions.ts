@@ -17,6 +17,7 @@ import {
   zoomBodyText,
   type HostEventName,
 } from '../store';
+import { showsTitles } from './sidebarEntries';
 
 /** What the find actions ask of the find bar. */
 export interface FindControls {
@@ -71,6 +72,13 @@ export function createAppActions(
     'toggle-dark': {
       run() {
         store.settings.darkMode = !store.settings.darkMode;
+        saveSettings();
+      },
+    },
+    // The switch shows what the sidebar shows now; turning it sets the reader's own choice.
+    'toggle-titles': {
+      run() {
+        store.settings.chapterTitles = showsTitles(store.settings.chapterTitles, store.book.files) ? 'off' : 'on';
         saveSettings();
       },
     },

@@ -7,9 +7,10 @@
 // over its million text nodes. The node map is that walk, made for one section at a time.
 import { foldCase } from './findText';
 
-/** Elements whose text is not the document's: heading anchors ("#"), code-language labels and
- *  what is never shown (style sheets and descriptions inside diagrams). */
-const LEFT_OUT = '.kv-anchor, .kv-code-lang, style, script, template, svg title, svg desc';
+/** Elements whose text is not the document's: heading anchors ("#"), code-language labels, a
+ *  footnote's links back ("↩") and what is never shown (style sheets and descriptions inside
+ *  diagrams). */
+const LEFT_OUT = '.kv-anchor, .kv-code-lang, .kv-fn-back, style, script, template, svg title, svg desc';
 
 export interface NodeMap {
   /** The section's text nodes in document order, left-out elements skipped. */

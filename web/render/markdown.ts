@@ -7,10 +7,18 @@ import { isWebAddress } from '../shared/webAddress';
 import { headingText } from './headingText';
 import { detectionMarkAttribute } from './detectionMark';
 import { highlightDetected, highlighter } from './highlight';
+import { mathExtensions, mathFence } from './mathSyntax';
+import { typesetCount } from './mathTypeset';
 import { ownIdAttribute } from './ownIds';
 import { escapeHtml, fileAnchorId, slugify } from './slug';
 import type { HeadingEntry } from './types';
 import { UniqueIds } from './uniqueIds';
+import { alertsExtension } from './alerts';
+import { takeCustomId } from './customIds';
+import { fenceLanguage } from './fenceWords';
+import { endFileNotes, footnoteExtensions, footnoteReferenceRenderer, startFileNotes } from './footnotes';
+import { readFrontMatter } from './frontMatter';
+import { adjustToken } from './tokenPasses';
 
 const MARKED_OPTIONS = { gfm: true, breaks: false } as const;
 
@@ -40,12 +48,14 @@ function inline(tokens: Token[]): string {
 function heading(token: Tokens.Heading): string {
   const ctx = current!;
   const level = token.depth;
+  const customId = takeCustomId(token);
   const id = ctx.ids.claim(`${ctx.fileSlug}--${slugify(token.text)}`);
+  const customAnchor = customId ? `<span${ownIdAttribute()} id="${ctx.ids.claim(`${ctx.fileSlug}--${customId}`)}"></span>` : '';
   ctx.headings.push({ id, text: headingText(token.tokens, token.text), level });
   // The mark tells the sanitiser that this id is the renderer's own (it leaves with the mark).
   return (
     `<h${level}${ownIdAttribute()} id="${id}" class="kv-heading kv-h${level}">` +
-    `<a class="kv-anchor" href="#${id}" aria-hidden="true">#</a>${inline(token.tokens)}</h${level}>\n`
+    `<a class="kv-anchor" href="#${id}" aria-hidden="true">#</a>${customAnchor}${inline(token.tokens)}</h${level}>\n`
   );
 }
 
@@ -53,11 +63,12 @@ const FIRST_WORD = /^\S*/;
 
 /** Highlighted HTML and the word that stays as the label ("" after automatic detection); the
  *  extra attributes of the code element. */
-function highlightCode(text: string, word: string, detection: Detection): { html: string; word: string; mark: string } {
+function highlightCode(text: string, fenceWord: string, detection: Detection): { html: string; word: string; mark: string } {
   const hljs = highlighter();
+  const { label: word, language } = fenceLanguage(fenceWord);
   try {
-    if (word && hljs.getLanguage(word)) {
-      return { html: hljs.highlight(text, { language: word, ignoreIllegals: true }).value, word, mark: '' };
+    if (word && hljs.getLanguage(language)) {
+      return { html: hljs.highlight(text, { language, ignoreIllegals: true }).value, word, mark: '' };
     }
   } catch {
     return { html: escapeHtml(text), word, mark: '' };
@@ -69,6 +80,7 @@ function highlightCode(text: string, word: string, detection: Detection): { html
 function code(token: Tokens.Code): string {
   const word = (token.lang ?? '').trim().match(FIRST_WORD)![0];
   const text = token.text ?? '';
+  if (word === 'math') return mathFence(text);
   if (word === 'mermaid') {
     return `<pre class="mermaid kv-mermaid" data-kv-mermaid="1">${escapeHtml(text)}</pre>\n`;
   }
@@ -121,6 +133,7 @@ function markdownParser(): Marked {
   anchorMarkedRules();
   // Links in headings and table cells stay the stock parser's plain anchors; bare ones get the mark.
   marked.use({
+    extensions: [...mathExtensions, footnoteReferenceRenderer],
     renderer: {
       link(this: Renderer, token: Tokens.Link): string {
         const html = Renderer.prototype.link.call(this, token);
@@ -129,6 +142,8 @@ function markdownParser(): Marked {
     },
   });
   parser = new Marked({ ...MARKED_OPTIONS, renderer: { heading, code, link, table }, tokenizer: fastTokenizer });
+  parser.use({ extensions: mathExtensions });
+  parser.use(alertsExtension(), { extensions: footnoteExtensions });
   return parser;
 }
 
@@ -164,6 +179,7 @@ function hasRawHtml(parser: Marked, tokens: Token[]): boolean {
   let found = false;
   parser.walkTokens(tokens, (token) => {
     if (token.type === 'html') found = true;
+    adjustToken(token);
   });
   return found;
 }
@@ -177,10 +193,17 @@ export function markdownToHtml(content: string, fileSlug: string, detection: Det
   const parser = markdownParser();
   const outer = current;
   current = ctx;
+  const outerNotes = startFileNotes(fileSlug, ctx.ids);
   try {
-    const tokens = parser.lexer(content);
-    const rawHtml = hasRawHtml(parser, tokens);
-    const html = parser.parser(tokens);
+    const frontMatter = readFrontMatter(content);
+    const tokens = parser.lexer(frontMatter ? frontMatter.rest : content);
+    const formulasBefore = typesetCount();
+    // The walk also adjusts tokens (alerts, emoji, CJK line breaks), so it comes before parsing.
+    const htmlInText = hasRawHtml(parser, tokens);
+    const body = parser.parser(tokens);
+    const html = (frontMatter?.html ?? '') + body + endFileNotes((notes) => parser.parser(notes), outerNotes);
+    // Typeset formulas are the math library's markup, which the sanitiser judges like raw HTML.
+    const rawHtml = htmlInText || typesetCount() !== formulasBefore;
     return { html, headings: ctx.headings, rawHtml, documentAttributes: rawHtml ? [] : documentAttributes(html) };
   } finally {
     current = outer;

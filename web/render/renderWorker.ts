@@ -5,6 +5,7 @@
 // highlighter on a small document as it starts, before the first book's files reach it.
 import { highlightDetected } from './highlight';
 import { markdownToHtml } from './markdown';
+import { loadMathLibrary, takeMathWanted } from './mathTypeset';
 import { adoptOwnIdMark } from './ownIds';
 import type { WorkerReply, WorkerRequest } from './workerMessages';
 
@@ -27,6 +28,15 @@ export function answer(request: WorkerRequest): WorkerReply | null {
   }
 }
 
+/** The answer, with the math library loaded first when the document turned out to hold a
+ *  formula: the first such document is parsed again once the library is there. */
+export async function answerWithMath(request: WorkerRequest): Promise<WorkerReply | null> {
+  takeMathWanted();
+  const reply = answer(request);
+  if (!takeMathWanted() || !(await loadMathLibrary())) return reply;
+  return answer(request);
+}
+
 /** A document with the parts most files have, parsed once as the worker starts. */
 const WARM_UP = '# a\n\nSome *text* with `code` and a [link](b.md).\n\n- item\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n```js\nconst a = 1;\n```\n';
 
@@ -38,8 +48,9 @@ if ('WorkerGlobalScope' in globalThis) {
   } catch {
     // Warming is only for speed.
   }
-  scope.onmessage = (event) => {
-    const reply = answer(event.data);
+  // The pool sends a worker its next task only after the answer to the last one.
+  scope.onmessage = async (event) => {
+    const reply = await answerWithMath(event.data);
     if (reply) scope.postMessage(reply);
   };
   scope.postMessage({ kind: 'ready' });

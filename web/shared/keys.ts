@@ -26,3 +26,14 @@ export function bookEndFor(event: Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaK
   if (event.key === toEnd) return 'end';
   return null;
 }
+
+/** The sidebar filter's key: Ctrl+Shift+F (⌘⇧F on a Mac). */
+export function isFilterKey(event: Pick<KeyboardEvent, 'key' | 'code' | 'ctrlKey' | 'metaKey' | 'altKey' | 'shiftKey'>): boolean {
+  const [modifier, other] = isMac() ? [event.metaKey, event.ctrlKey] : [event.ctrlKey, event.metaKey];
+  return modifier && !other && event.shiftKey && !event.altKey && (event.code === 'KeyF' || event.key.toLowerCase() === 'f');
+}
+
+/** "⌘⇧F" on a Mac, "Ctrl+Shift+F" elsewhere. */
+export function filterKeyName(): string {
+  return isMac() ? '⌘⇧F' : 'Ctrl+Shift+F';
+}

@@ -7,6 +7,7 @@ import { nextTick } from 'vue';
 import { RENDER_BATCH_SIZE, startBookRender, textOf, type BookFile, type BookRender, type RenderedFile } from '../render';
 import { finishDetectionSoon } from '../passes/detectionPass';
 import { diagramsForPaper } from '../passes/diagrams';
+import { openDetailsForPaper } from '../passes/paperDetails';
 import { markTablesForPaper } from '../passes/paperTables';
 import { folderDisplayName } from '../shared/folderName';
 import { currentApi, type LoadResult } from './api';
@@ -342,7 +343,7 @@ function nameDocumentForPaper(): () => void {
 }
 
 /** The web view's print dialog, once every file is rendered, with every code block highlighted first, the diagrams drawn for
- *  white paper and the tables too wide for it marked; the print styles decide what goes on paper
+ *  white paper, the tables too wide for it marked and folded blocks opened; the print styles decide what goes on paper
  *  (and lay out every section). The page may print after window.print() returns, so the diagrams,
  *  the tables and the title turn back once printing is over. */
 export async function printBook(): Promise<void> {
@@ -351,9 +352,11 @@ export async function printBook(): Promise<void> {
   const book = document.querySelector<HTMLElement>('.kv-book');
   const restoreDiagrams = await diagramsForPaper(book, store.settings.darkMode);
   const unmarkTables = markTablesForPaper(book);
+  const closeDetails = openDetailsForPaper(book);
   const restoreTitle = nameDocumentForPaper();
   window.addEventListener('afterprint', () => {
     restoreTitle();
+    closeDetails();
     unmarkTables();
     restoreDiagrams();
   }, { once: true });

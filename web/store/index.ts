@@ -7,6 +7,8 @@ export {
   setFont,
   resetFonts,
   zoomBodyText,
+  applySidebarWidth,
+  setSidebarWidth,
   initStore,
   emptyBook,
   type Arrival,
@@ -34,10 +36,12 @@ export {
   FONT_RANGES,
   BODY_FONT_STEP,
   SETTINGS_KEYS,
+  SIDEBAR_WIDTH,
   defaultSettings,
   clampSetting,
   sanitizeFontName,
   type Settings,
+  type ChapterTitles,
   type FamilyKey,
 } from './settings';
 export { installBridge, type KorvaneApi, type LoadResult } from './api';

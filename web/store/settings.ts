@@ -1,5 +1,5 @@
-// The settings record the page owns: its thirteen keys, defaults, the font ranges and the
-// cleaning rules that keep stored values sane.
+// The settings record the page owns: its keys, defaults, the font ranges and the cleaning rules
+// that keep stored values sane.
 
 export interface Settings {
   theme: string;
@@ -15,7 +15,17 @@ export interface Settings {
   codeFontFamily: string;
   codeFontSize: number;
   tocScale: number;
+  /** The sidebar's width in CSS pixels, as the reader dragged it. */
+  sidebarWidth: number;
+  /** Whether the sidebar names files by their titles: "auto" does when the book has a table of
+   *  contents, "on" and "off" are the reader's choice. */
+  chapterTitles: ChapterTitles;
 }
+
+export type ChapterTitles = 'auto' | 'on' | 'off';
+export const CHAPTER_TITLES: readonly ChapterTitles[] = ['auto', 'on', 'off'];
+
+export const SIDEBAR_WIDTH = Object.freeze({ min: 180, max: 640, default: 260 });
 
 export type FontKey =
   | 'bodyFontFamily'
@@ -57,7 +67,7 @@ export const BODY_FONT_STEP = 1;
 export const FAMILY_KEYS: readonly FamilyKey[] = ['bodyFontFamily', 'headingFontFamily', 'codeFontFamily'];
 export const RANGED_KEYS = Object.keys(FONT_RANGES) as RangedFontKey[];
 
-/** Every key, in the order each save sends them. */
+/** The keys every save sends, in this order. */
 export const SETTINGS_KEYS: readonly (keyof Settings)[] = [
   'theme',
   'darkMode',
@@ -74,6 +84,10 @@ export const SETTINGS_KEYS: readonly (keyof Settings)[] = [
   'tocScale',
 ];
 
+/** Keys a save sends after the others, and only once they were stored or differ from their
+ *  default: a reader who never uses them keeps the settings file as it was. */
+export const LATER_KEYS: readonly (keyof Settings)[] = ['sidebarWidth', 'chapterTitles'];
+
 export function defaultSettings(): Settings {
   return {
     theme: '',
@@ -83,6 +97,8 @@ export function defaultSettings(): Settings {
     restoreLastFolder: true,
     hasOpenedFolder: false,
     ...FONT_DEFAULTS,
+    sidebarWidth: SIDEBAR_WIDTH.default,
+    chapterTitles: 'auto',
   };
 }
 

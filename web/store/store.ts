@@ -4,7 +4,10 @@ import { reactive } from 'vue';
 import { currentApi } from './api';
 import {
   BODY_FONT_STEP,
+  CHAPTER_TITLES,
   FAMILY_KEYS,
+  LATER_KEYS,
+  SIDEBAR_WIDTH,
   FONT_DEFAULTS,
   FONT_RANGES,
   RANGED_KEYS,
@@ -13,6 +16,7 @@ import {
   defaultSettings,
   isRangedKey,
   sanitizeFontName,
+  type ChapterTitles,
   type FontKey,
   type Settings,
 } from './settings';
@@ -77,10 +81,21 @@ export const store = reactive({
 const STRING_KEYS = ['theme', 'lastFolder'] as const;
 const BOOLEAN_KEYS = ['darkMode', 'sidebarMinified', 'restoreLastFolder', 'hasOpenedFolder'] as const;
 
+// The later keys the settings file holds; a save keeps sending them.
+const storedLaterKeys = new Set<keyof Settings>();
+
 /** Copies the stored settings in, key by key: wrong types are ignored, numbers are clamped. */
 export async function loadSettings(): Promise<void> {
   const stored = ((await currentApi().getSettings()) || {}) as Record<string, unknown>;
   const settings = store.settings;
+  storedLaterKeys.clear();
+  for (const key of LATER_KEYS) if (key in stored) storedLaterKeys.add(key);
+  const width = stored.sidebarWidth;
+  settings.sidebarWidth = typeof width === 'number' ? Math.round(clampSetting(width, SIDEBAR_WIDTH, SIDEBAR_WIDTH.default)) : SIDEBAR_WIDTH.default;
+  settings.chapterTitles = CHAPTER_TITLES.includes(stored.chapterTitles as ChapterTitles)
+    ? (stored.chapterTitles as ChapterTitles)
+    : 'auto';
+  applySidebarWidth();
   for (const key of STRING_KEYS) {
     const value = stored[key];
     if (typeof value === 'string') settings[key] = value;
@@ -103,6 +118,12 @@ export async function loadSettings(): Promise<void> {
 export async function saveSettingsRemote(): Promise<void> {
   const record: Record<string, unknown> = {};
   for (const key of SETTINGS_KEYS) record[key] = store.settings[key];
+  const defaults = defaultSettings();
+  for (const key of LATER_KEYS) {
+    if (!storedLaterKeys.has(key) && store.settings[key] === defaults[key]) continue;
+    storedLaterKeys.add(key);
+    record[key] = store.settings[key];
+  }
   await currentApi().saveSettings(record);
 }
 
@@ -130,6 +151,17 @@ export function setFont(key: FontKey, value: unknown): void {
   if (isRangedKey(key)) store.settings[key] = clampSetting(value, FONT_RANGES[key], FONT_DEFAULTS[key]);
   else store.settings[key] = sanitizeFontName(value);
   applyFontSettings();
+}
+
+export function applySidebarWidth(): void {
+  document.documentElement.style.setProperty('--kv-sidebar-w', `${store.settings.sidebarWidth}px`);
+}
+
+/** Sets the sidebar's width within its limits (the default for anything but a number) and
+ *  applies it; saving is the caller's choice. */
+export function setSidebarWidth(width: unknown): void {
+  store.settings.sidebarWidth = Math.round(clampSetting(width, SIDEBAR_WIDTH, SIDEBAR_WIDTH.default));
+  applySidebarWidth();
 }
 
 export function resetFonts(): void {

@@ -23,6 +23,10 @@ describe('bookLinkTarget', () => {
     ['guide.md', 'Guide.md', ''],
     ['a.md', 'a.md', ''],
     ['A.md', 'A.md', ''],
+    ['02-setup', '02-setup.md', ''],
+    ['./02-setup#x', '02-setup.md', 'x'],
+    ['guide', 'Guide.md', ''],
+    ['/02-setup.md', '02-setup.md', ''],
   ])('%j leads to %j, fragment %j', (href, name, fragment) => {
     const target = bookLinkTarget(href, files);
     expect([target?.file.name, target?.fragment]).toEqual([name, fragment]);
@@ -33,10 +37,9 @@ describe('bookLinkTarget', () => {
     ['a name two files share but for case', 'a.MD'],
     ['a file in a sub-folder', 'chapters/02-setup.md'],
     ['a way out of the folder', '../02-setup.md'],
-    ['an absolute path', '/02-setup.md'],
     ['a folder', '02-setup.md/'],
-    ['a name without extension', '02-setup'],
     ['another extension', '02-setup.txt'],
+    ['a name without extension of a file not in the book', 'missing'],
     ['a shortened page extension', '02-setup.htm'],
     ['a page whose Markdown is not in the book', 'missing.html'],
     ['a bare extension', '.md'],
@@ -44,6 +47,34 @@ describe('bookLinkTarget', () => {
     ['a fragment alone', '#x'],
   ])('answers nothing for %s', (_, href) => {
     expect(bookLinkTarget(href, files)).toBeNull();
+  });
+});
+
+describe('bookLinkTarget from the root of a site', () => {
+  // The book is the folder "essentials" of a site's "guide" folder, as its pages link each other.
+  const folder = '/home/u/site/src/guide/essentials';
+  const site = files.slice(0, 2).map((file) => ({ ...file, path: `${folder}/${file.name}` }));
+
+  it.each([
+    ['/guide/essentials/02-setup', '02-setup.md', ''],
+    ['/guide/essentials/02-setup.html#x', '02-setup.md', 'x'],
+    ['/essentials/01-intro.md', '01-intro.md', ''],
+    ['/src/guide/essentials/02-setup#y', '02-setup.md', 'y'],
+    ['/01-intro', '01-intro.md', ''],
+  ])('%j leads to %j, fragment %j', (href, name, fragment) => {
+    const target = bookLinkTarget(href, site);
+    expect([target?.file.name, target?.fragment]).toEqual([name, fragment]);
+  });
+
+  it.each([
+    ['another folder of the site', '/guide/extras/02-setup'],
+    ['folders that are not the last ones', '/guide/02-setup'],
+    ['more folders than the path has', '/x/home/u/site/src/guide/essentials/02-setup'],
+    ['a file not in the book', '/guide/essentials/missing'],
+    ['a protocol-relative address', '//guide/essentials/02-setup'],
+    ['the root itself', '/'],
+  ])('answers nothing for %s', (_, href) => {
+    expect(bookLinkTarget(href, site)).toBeNull();
   });
 });
 

@@ -2,6 +2,7 @@ import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { mount } from '@vue/test-utils';
+import { nextTick } from 'vue';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import Sidebar from '../components/Sidebar.vue';
 import { HEADING_SLICE } from '../components/growingLimit';
@@ -273,5 +274,46 @@ describe('Sidebar scale', () => {
       style.remove();
       document.documentElement.style.removeProperty('--kv-toc-scale');
     }
+  });
+});
+
+describe('Sidebar filter and titles', () => {
+  it('opens on Ctrl+Shift+F, narrows as typed, jumps to the first on Enter and clears on Escape', async () => {
+    const w = mountSidebar();
+    window.dispatchEvent(new KeyboardEvent('keydown', { key: 'F', code: 'KeyF', ctrlKey: true, shiftKey: true }));
+    await nextTick();
+    await nextTick();
+    const field = w.get<HTMLInputElement>('.kv-sidebar-filter-field');
+    expect(document.activeElement).toBe(field.element);
+
+    await field.setValue('SETUP');
+    expect(w.findAll('.kv-nav-filebtn').map((b) => b.attributes('data-nav-id'))).toEqual(['a--__file__']);
+    // The matching heading shows although its file is folded.
+    expect(w.findAll('.kv-nav-h').map((li) => li.attributes('data-nav-id'))).toEqual(['a--setup']);
+    await field.trigger('keydown', { key: 'Enter' });
+    expect(w.emitted('jump')).toEqual([['a--setup']]);
+
+    await field.trigger('keydown', { key: 'Escape' });
+    expect(field.element.value).toBe('');
+    expect(w.findAll('.kv-nav-filebtn')).toHaveLength(3);
+    await field.trigger('keydown', { key: 'Escape' });
+    expect(w.find('.kv-sidebar-filter-field').exists()).toBe(false);
+  });
+
+  it('says so when nothing matches', async () => {
+    const w = mountSidebar();
+    await w.get('.kv-filter-toggle').trigger('click');
+    await w.get('.kv-sidebar-filter-field').setValue('該当なし');
+    expect(w.findAll('.kv-nav-filebtn')).toHaveLength(0);
+    expect(w.get('.kv-filter-none').text()).toBe('一致する項目はありません');
+  });
+
+  it('shows a title with the file name on hover, and a name alone as it is', () => {
+    const w = mountSidebar({ nav: [{ ...three[0], label: 'はじめに' }, three[1]] });
+    const names = w.findAll('.kv-nav-filename');
+    expect(names.map((n) => [n.text(), n.attributes('title')])).toEqual([
+      ['はじめに', 'はじめに\na.md'],
+      ['b.md', 'b.md'],
+    ]);
   });
 });

@@ -10,6 +10,7 @@ import {
   sanitizeFontName,
   saveSettingsRemote,
   setFont,
+  setSidebarWidth,
   store,
   zoomBodyText,
 } from '../store/index';
@@ -98,6 +99,8 @@ describe('loadSettings', () => {
       codeFontFamily: '',
       codeFontSize: 9,
       tocScale: 1,
+      sidebarWidth: 260,
+      chapterTitles: 'auto',
     });
     expect(rootStyle('--kv-body-font')).toBe('"Noto Sans JP x", var(--kv-font-sans)');
     expect(rootStyle('--kv-body-size')).toBe('18px');
@@ -135,6 +138,25 @@ describe('saveSettingsRemote', () => {
     expect(JSON.parse(raw).args.patch.darkMode).toBe(false);
   });
 
+  it('sends the sidebar keys only once they were stored or changed, and from then on', async () => {
+    const sentKeys = async () => {
+      await saveSettingsRemote();
+      return Object.keys(saves().at(-1)!.args.patch as object).slice(13);
+    };
+    host.handlers.db_get_settings = () => ({});
+    await loadSettings();
+    expect(await sentKeys()).toEqual([]);
+    setSidebarWidth(320);
+    expect(await sentKeys()).toEqual(['sidebarWidth']);
+    // Back to the default, it is still sent, so the file does not keep the old width.
+    setSidebarWidth(260);
+    expect(await sentKeys()).toEqual(['sidebarWidth']);
+
+    host.handlers.db_get_settings = () => ({ chapterTitles: 'auto' });
+    await loadSettings();
+    expect(await sentKeys()).toEqual(['chapterTitles']);
+  });
+
   it("rejects with the host's error and keeps the values", async () => {
     host.handlers.db_save_settings = () => {
       throw 'write failed';
@@ -142,6 +164,33 @@ describe('saveSettingsRemote', () => {
     store.settings.tocScale = 1.2;
     await expect(saveSettingsRemote()).rejects.toBe('write failed');
     expect(store.settings.tocScale).toBe(1.2);
+  });
+});
+
+describe('the sidebar width', () => {
+  it.each([
+    [320, 320],
+    [90, 180],
+    [5000, 640],
+    [300.6, 301],
+    ['400', 260],
+    [null, 260],
+    [undefined, 260],
+  ])('stored %j is read as %j and applied', async (stored, width) => {
+    host.handlers.db_get_settings = () => ({ sidebarWidth: stored, chapterTitles: 'sometimes' });
+    await loadSettings();
+    expect(store.settings.sidebarWidth).toBe(width);
+    expect(rootStyle('--kv-sidebar-w')).toBe(`${width}px`);
+    expect(store.settings.chapterTitles).toBe('auto');
+  });
+
+  it('setSidebarWidth keeps the width within its limits, applies it and does not save', async () => {
+    setSidebarWidth(1000);
+    expect(rootStyle('--kv-sidebar-w')).toBe('640px');
+    setSidebarWidth(NaN);
+    expect(store.settings.sidebarWidth).toBe(260);
+    await new Promise((r) => setTimeout(r, 0));
+    expect(saves()).toEqual([]);
   });
 });
 
@@ -175,12 +224,15 @@ describe('font settings on the page', () => {
   });
 
   it('resetFonts restores the seven defaults only, applies them and saves the whole record', async () => {
+    host.handlers.db_get_settings = () => ({});
+    await loadSettings();
     Object.assign(store.settings, { darkMode: false, bodyFontFamily: 'X', bodyFontSize: 22, tocScale: 1.3 });
     resetFonts();
     expect({ ...store.settings }).toEqual({ ...defaultSettings(), darkMode: false });
     expect(rootStyle('--kv-body-font')).toBe('var(--kv-font-sans)');
     await new Promise((r) => setTimeout(r, 0));
-    expect(saves().map((c) => c.args.patch)).toEqual([{ ...defaultSettings(), darkMode: false }]);
+    const { sidebarWidth: _width, chapterTitles: _titles, ...sent } = defaultSettings();
+    expect(saves().map((c) => c.args.patch)).toEqual([{ ...sent, darkMode: false }]);
   });
 
   // The zoom keys: a step of the font dialog's, within the range, and a save only for a change.

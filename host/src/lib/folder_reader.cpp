@@ -12,6 +12,7 @@
 #include "lib/json_text.h"
 #include "lib/natural_cmp.h"
 #include "lib/os_error.h"
+#include "lib/reading_order.h"
 #include "lib/regular_file.h"
 #include "lib/utf8.h"
 
@@ -104,18 +105,31 @@ std::optional<BookRecord> read_markdown_folder(const std::string& folder, std::s
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return compare(keys[a], keys[b]) < 0; });
 
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (std::size_t index : order) sorted.push_back(std::move(names[index]));
+
+    // The book's own table of contents decides the order when it names files of the book.
+    std::string summary;
+    if (std::find(sorted.begin(), sorted.end(), kSummaryName) != sorted.end()) {
+        RegularFile table(dirfd(dir), kSummaryName, RegularFile::FinalLink::refuse);
+        if (table.is_open() && (table.read_up_to(kMaxFileBytes, summary) != 0 || !is_valid_utf8(summary))) summary.clear();
+    }
+    std::vector<Chapter> chapters = reading_order(sorted, summary);
+
     BookRecord book;
     book.folder = folder;
-    if (names.size() > kMaxFiles) {
+    if (chapters.size() > kMaxFiles) {
         book.warnings.push_back(replace_placeholders(
             "ファイル数が {} を超えるため、先頭 {} 件のみ読み込みました（全 {} 件中）",
-            {kMaxFiles, kMaxFiles, names.size()}));
-        order.resize(kMaxFiles);
+            {kMaxFiles, kMaxFiles, chapters.size()}));
+        chapters.resize(kMaxFiles);
     }
     std::vector<std::string> listed;
-    listed.reserve(order.size());
-    for (std::size_t index : order) listed.push_back(std::move(names[index]));
+    listed.reserve(chapters.size());
+    for (Chapter& chapter : chapters) listed.push_back(std::move(chapter.name));
     read_listed_files(dirfd(dir), std::move(listed), book);
+    for (std::size_t i = 0; i < book.files.size(); ++i) book.files[i].title = std::move(chapters[i].title);
     return book;
 }
 
@@ -202,7 +216,7 @@ std::string book_to_json(const BookRecord& book) {
     std::size_t estimate = book.folder.size() + 64;
     for (const BookFile& file : book.files) {
         // Escapes grow the text a little; a few percent spare avoids a reallocation.
-        estimate += file.name.size() + file.path.size() + file.content.size() +
+        estimate += file.name.size() + file.path.size() + file.title.size() + file.content.size() +
                     file.content.size() / 16 + 64;
     }
     for (const std::string& warning : book.warnings) estimate += warning.size() + 4;
@@ -222,6 +236,10 @@ std::string book_to_json(const BookRecord& book) {
         out += ",\"content\":";
         append_json_string(out, file.content);
         if (file.truncated) out += ",\"truncated\":true";
+        if (!file.title.empty()) {
+            out += ",\"title\":";
+            append_json_string(out, file.title);
+        }
         out += '}';
     }
     out += "],\"warnings\":[";

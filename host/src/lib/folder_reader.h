@@ -1,6 +1,6 @@
 #pragma once
-// Reads the Markdown files that lie directly in a folder into one book record, in natural name
-// order and within fixed limits on count and size.
+// Reads the Markdown files that lie directly in a folder into one book record, in the book's
+// reading order (reading_order.h) and within fixed limits on count and size.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +24,8 @@ struct BookFile {
     std::string path;
     std::string content;
     bool truncated = false;
+    // The book's table of contents names the file with this text; empty when it does not.
+    std::string title;
 };
 
 struct BookRecord {
@@ -45,8 +47,8 @@ void read_listed_files(int folder_fd, std::vector<std::string> names, BookRecord
 // is "md" in any ASCII case.
 bool has_markdown_extension(std::string_view name);
 
-// The record as compact JSON: folder, files (name, path, content, truncated only when true),
-// warnings, in that order.
+// The record as compact JSON: folder, files (name, path, content, truncated only when true,
+// title only when there is one), warnings, in that order.
 std::string book_to_json(const BookRecord& book);
 
 }  // namespace korvane

@@ -1,0 +1,68 @@
+// What the sidebar lists: each file under its name or its title, and the filter that narrows the
+// list to the files and headings whose text holds what the reader typed.
+import type { HeadingEntry, NavEntry, RenderedFile } from '../render';
+import type { ChapterTitles } from '../store';
+
+export interface SidebarEntry extends NavEntry {
+  /** What the file's button shows: its title in titles mode, else its name. */
+  label: string;
+}
+
+/** The title the book's table of contents gives the file; empty when it gives none. */
+function tableTitle(file: RenderedFile): string {
+  return typeof file.title === 'string' ? file.title : '';
+}
+
+/** Whether the book came with a table of contents (the host then gives its files titles). */
+export function hasTableOfContents(files: RenderedFile[]): boolean {
+  return files.some((file) => tableTitle(file) !== '');
+}
+
+/** Whether the sidebar shows titles: the reader's choice, else when the book has a table. */
+export function showsTitles(setting: ChapterTitles, files: RenderedFile[]): boolean {
+  return setting === 'auto' ? hasTableOfContents(files) : setting === 'on';
+}
+
+/** A file's title: the table's link text, else its first heading, else its name. A file not
+ *  rendered yet has no headings so far and shows its name until it is. */
+export function chapterTitle(file: RenderedFile): string {
+  return tableTitle(file) || file.headings[0]?.text.trim() || file.name;
+}
+
+export function sidebarEntries(nav: NavEntry[], files: RenderedFile[], titles: boolean): SidebarEntry[] {
+  return nav.map((entry, index) => ({ ...entry, label: titles && files[index] ? chapterTitle(files[index]) : entry.name }));
+}
+
+/** Text as the filter compares it: full-width Latin letters and digits as their ASCII forms, and
+ *  Latin letters in lower case. Japanese text stays as it is. */
+export function filterKey(text: string): string {
+  return text.normalize('NFKC').toLowerCase();
+}
+
+export interface FilteredEntry {
+  entry: SidebarEntry;
+  /** The file's own label or name holds the text. */
+  fileMatches: boolean;
+  headings: HeadingEntry[];
+}
+
+/** The entries whose label, name or headings hold `query`, each with its matching headings;
+ *  none for an empty query (no filter). */
+export function filterEntries(entries: SidebarEntry[], query: string): FilteredEntry[] | null {
+  const key = filterKey(query.trim());
+  if (!key) return null;
+  const found: FilteredEntry[] = [];
+  for (const entry of entries) {
+    const fileMatches = filterKey(entry.label).includes(key) || filterKey(entry.name).includes(key);
+    const headings = entry.headings.filter((heading) => filterKey(heading.text).includes(key));
+    if (fileMatches || headings.length > 0) found.push({ entry, fileMatches, headings });
+  }
+  return found;
+}
+
+/** Where Enter goes: the first entry listed, a file or else its first heading. */
+export function firstFound(found: FilteredEntry[]): string | null {
+  const first = found[0];
+  if (!first) return null;
+  return first.fileMatches ? first.entry.id : first.headings[0].id;
+}
