@@ -4,11 +4,10 @@ import { describe, it, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { appendFileSync, mkdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { SCROLL_TO_ELEMENT } from './lib/korvane.mjs';
 import { chapters } from './lib/fixtures.mjs';
 import { sleep, waitFor } from './lib/poll.mjs';
 import { run } from './lib/processes.mjs';
-import { READING_PLACE } from './lib/reading-place.mjs';
+import { READING_PLACE, readPlaceAt } from './lib/reading-place.mjs';
 import { useDisplay, useKorvane } from './lib/session.mjs';
 
 // Counts the times the book's article is replaced (one per load shown).
@@ -37,25 +36,7 @@ describe('live reload', () => {
   const bookHas = (text) => session.app.waitScript(`return document.querySelector('.kv-book-inner').textContent.includes(${JSON.stringify(text)})`,
     `"${text}" on screen`);
 
-  /** Puts the heading with `text` about `offset` px above the view's top edge; answers the place. */
-  async function readAt(text, offset) {
-    // The heading is brought into view first and the book left to settle, so that the engine has
-    // laid out the sections around it before the place is set, as it has when a reader gets there.
-    const id = await session.app.driver.executeAsyncScript(`${SCROLL_TO_ELEMENT}
-      const done = arguments[arguments.length - 1];
-      const heading = [...document.querySelectorAll('.kv-book .kv-heading')]
-        .find((h) => h.textContent.includes(arguments[0]));
-      scrollToElement(heading).then(() => done(heading.id));`, text);
-    await session.app.bookSettled();
-    await session.app.script(`const book = document.querySelector('.kv-book');
-      book.scrollTop += document.getElementById(arguments[0]).getBoundingClientRect().top - book.getBoundingClientRect().top + arguments[1];`,
-    id, offset);
-    await session.app.bookSettled();
-    const place = await readingPlace();
-    assert.equal(place?.id, id, `reading ${text}`);
-    assert.ok(Math.abs(place.offset - offset) <= 1, `reading ${text} at ${place.offset} px`);
-    return place;
-  }
+  const readAt = (text, offset) => readPlaceAt(session.app, text, offset);
 
   async function assertPlaceKept(expected, what) {
     const place = await paintedPlace();

@@ -55,6 +55,10 @@ TEST_F(HostRoutes, RejectsUnknownCommandsAndBadArgumentsBeforeRunning) {
         {"platform:open_url", {{"url", nullptr}}, "platform:open_url: url must be a string"},
         {"platform:listen", json::object(), "platform:listen: event must be an event name"},
         {"platform:unlisten", {{"event", "menu open"}}, "platform:unlisten: event must be an event name"},
+        {"platform:menu_enabled", {{"event", "menu:back"}, {"enabled", 1}},
+         "platform:menu_enabled: enabled must be true or false"},
+        {"platform:menu_enabled", {{"event", "menu back"}, {"enabled", true}},
+         "platform:menu_enabled: event must be an event name"},
         {"platform:app_versions", json::object(), "unknown command: platform:app_versions"},
         {"shell:execute", {{"program", "sh"}}, "unknown command: shell:execute"},
         {"platform:message", {{"text", "t"}, {"buttons", json::array({"OK"})}},
@@ -68,6 +72,7 @@ TEST_F(HostRoutes, RejectsUnknownCommandsAndBadArgumentsBeforeRunning) {
     EXPECT_FALSE(fs::exists(state.settings_path)) << "a rejected save writes nothing";
     EXPECT_TRUE(app.exit_requests.empty());
     EXPECT_TRUE(app.desktop_requests.empty()) << "a refused call reaches no dialog";
+    EXPECT_TRUE(app.menu_states.empty());
 }
 
 // The desktop's operations go to the application with their argument; the update manifest's
@@ -86,6 +91,12 @@ TEST_F(HostRoutes, DesktopOperationsReachTheApplication) {
         {"fetch_update_manifest", "https://updates.example/a/latest.json"},
     };
     EXPECT_EQ(app.desktop_requests, expected);
+}
+
+TEST_F(HostRoutes, MenuItemsAreEnabledAndGreyedOut) {
+    EXPECT_EQ(call("platform:menu_enabled", {{"event", "menu:back"}, {"enabled", true}}), (Answer{Kind::value, "null"}));
+    call("platform:menu_enabled", {{"event", "menu:forward"}, {"enabled", false}});
+    EXPECT_EQ(app.menu_states, (std::vector<std::pair<std::string, bool>>{{"menu:back", true}, {"menu:forward", false}}));
 }
 
 TEST_F(HostRoutes, TheOpenRequestIsTakenOnce) {

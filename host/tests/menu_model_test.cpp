@@ -18,7 +18,10 @@ std::vector<std::string> describe(const Menu& menu) {
                 if (!keys.empty()) keys += " ";
                 if (key.shift) keys += "Shift+";
                 if (key.ctrl) keys += "Ctrl+";
-                keys += key.function_key ? "F" + std::to_string(key.function_key) : std::string(1, key.letter);
+                if (key.alt) keys += "Alt+";
+                keys += key.key_name       ? std::string(key.key_name)
+                        : key.function_key ? "F" + std::to_string(key.function_key)
+                                           : std::string(1, key.letter);
             }
             lines.push_back(item.id + "|" + item.label + "|" + keys);
         } else if (item.standard == StandardItem::separator) {
@@ -44,7 +47,9 @@ TEST(MenuModel, MenusItemsAndAccelerators) {
         {"編集",
          {"undo", "redo", "---", "cut", "copy", "paste", "select_all", "---", "menu:find|検索\u2026|Ctrl+F",
           "menu:find-next|次を検索|Ctrl+G F3", "menu:find-previous|前を検索|Shift+Ctrl+G Shift+F3"}},
-        {"表示", {"toggle_full_screen"}},
+        {"表示",
+         {"menu:back|戻る|Alt+Left", "menu:forward|進む|Alt+Right", "---", "menu:zoom-in|文字を大きく|Ctrl+= Ctrl++ Shift+Ctrl++", "menu:zoom-out|文字を小さく|Ctrl+-",
+          "menu:zoom-reset|標準の文字サイズ|Ctrl+0", "---", "toggle_full_screen"}},
         {"ウィンドウ", {"minimize", "zoom"}},
     };
     for (std::size_t i = 0; i < menus.size(); ++i) {
@@ -55,6 +60,17 @@ TEST(MenuModel, MenusItemsAndAccelerators) {
             if (item.is_program) EXPECT_TRUE(is_valid_event_name(item.id)) << item.id;
         }
     }
+}
+
+TEST(MenuModel, BackAndForwardStartGreyedOutWithTheirMouseButtons) {
+    std::vector<std::string> found;
+    for (const Menu& menu : menu_bar_model()) {
+        for (const MenuItem& item : menu.items) {
+            if (item.starts_disabled || item.mouse_button)
+                found.push_back(item.id + " " + std::to_string(item.mouse_button) + (item.starts_disabled ? " off" : " on"));
+        }
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"menu:back 8 off", "menu:forward 9 off"}));
 }
 
 TEST(MenuModel, EventNames) {

@@ -75,6 +75,8 @@ public:
         events.emplace_back(name, payload_json);
     }
     void watch_book_folder(const std::optional<fs::path>& folder) override { watched_folders.push_back(folder); }
+    std::vector<std::pair<std::string, bool>> menu_states;  // every set_menu_enabled, in order
+    void set_menu_enabled(const std::string& event, bool enabled) override { menu_states.emplace_back(event, enabled); }
 
     // The desktop's operations: each is recorded as {operation, its argument} and answered null.
     std::vector<std::pair<std::string, std::string>> desktop_requests;

@@ -1,5 +1,6 @@
 // What the book view offers the parts of the page above it (find in the book): its elements,
-// laying out the part of the book around a node before it is measured, and taking the keys back.
+// laying out the part of the book around a node before it is measured, taking the keys back, and
+// keeping the place a jump leaves.
 // The shell provides one slot; the book view fills it while mounted and find reads it, so no
 // component hands another's instance around.
 import { inject, onBeforeUnmount, provide, shallowRef, type InjectionKey, type ShallowRef } from 'vue';
@@ -11,6 +12,9 @@ export interface BookView {
   layOutAround(node: Node): void;
   /** Gives the book the keyboard focus, so the keys scroll it. */
   focus(): void;
+  /** The view is about to be moved to a place found for the reader: the place it leaves is kept
+   *  for going back. */
+  beforeJump(): void;
 }
 
 /** The slot's key; a test that mounts find alone provides a slot of its own under it. */

@@ -4,18 +4,22 @@ import { nextTick, watch, type Ref } from 'vue';
 import { renderDiagrams, rerenderDiagrams } from '../passes/diagrams';
 import { store } from '../store';
 
-export function useDiagrams(container: Ref<HTMLElement | null>) {
+/** `drawn` is given the container once a pass has drawn (or failed to draw) its diagrams. */
+export function useDiagrams(container: Ref<HTMLElement | null>, drawn: (root: HTMLElement) => void = () => {}) {
   watch(
     () => store.settings.darkMode,
     async (dark) => {
       await nextTick();
-      if (container.value) void rerenderDiagrams(container.value, dark);
+      const root = container.value;
+      if (root) void rerenderDiagrams(root, dark).then(() => drawn(root));
     },
   );
 
   /** Draws the shown book's diagrams; settles once they are drawn. */
-  function draw(): Promise<void> {
-    return renderDiagrams(container.value, store.settings.darkMode);
+  async function draw(): Promise<void> {
+    const root = container.value;
+    await renderDiagrams(root, store.settings.darkMode);
+    if (root) drawn(root);
   }
 
   return { draw };

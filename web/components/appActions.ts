@@ -14,6 +14,7 @@ import {
   reloadFolder,
   saveSettingsRemote,
   store,
+  zoomBodyText,
   type HostEventName,
 } from '../store';
 import { showsTitles } from './sidebarEntries';
@@ -25,6 +26,12 @@ export interface FindControls {
   previous(): unknown;
 }
 
+/** What back and forward ask of the book view. */
+export interface HistoryControls {
+  back(): unknown;
+  forward(): unknown;
+}
+
 export interface AppAction {
   event?: HostEventName;
   run(): unknown;
@@ -34,7 +41,10 @@ function saveSettings(): void {
   saveSettingsRemote().catch(() => {});
 }
 
-export function createAppActions(findBar: () => FindControls | null | undefined) {
+export function createAppActions(
+  findBar: () => FindControls | null | undefined,
+  bookView: () => HistoryControls | null | undefined = () => null,
+) {
   // While a dialog is open, the find keys are not the book's: the find bar would open under the
   // dialog's backdrop and take the typing meant for the dialog.
   const unlessDialog = (action: (bar: FindControls | null | undefined) => unknown) => () =>
@@ -49,6 +59,11 @@ export function createAppActions(findBar: () => FindControls | null | undefined)
     find: { event: 'menu:find', run: unlessDialog((bar) => bar?.show()) },
     'find-next': { event: 'menu:find-next', run: unlessDialog((bar) => bar?.next()) },
     'find-previous': { event: 'menu:find-previous', run: unlessDialog((bar) => bar?.previous()) },
+    back: { event: 'menu:back', run: () => bookView()?.back() },
+    forward: { event: 'menu:forward', run: () => bookView()?.forward() },
+    'zoom-in': { event: 'menu:zoom-in', run: () => zoomBodyText(1) },
+    'zoom-out': { event: 'menu:zoom-out', run: () => zoomBodyText(-1) },
+    'zoom-reset': { event: 'menu:zoom-reset', run: () => zoomBodyText(0) },
     font: {
       run() {
         store.modals.font = true;

@@ -29,6 +29,8 @@ export interface FindTarget {
   article: HTMLElement;
   /** Lays out the part of the book holding a node before it is measured. */
   layOutAround(node: Node): void;
+  /** Keeps the place the view is about to leave, for going back. */
+  beforeJump?(): void;
 }
 
 export interface FindStatus {
@@ -60,6 +62,9 @@ export function useFind(target: () => FindTarget | null) {
   let reading = false; // the book's text is being read ahead of a search
   let paintPending = false;
   let scrollContainer: HTMLElement | null = null;
+  // Whether the place the reader was at before find first moved the view is kept (once per
+  // opening of the bar, so going back returns to where the search began).
+  let leftPlaceKept = false;
   // Where the current match was when finding stopped (the bar closed), so that the next or
   // previous match of the same query is found from it, as with the bar open. Dropped with the
   // book's text.
@@ -124,6 +129,7 @@ export function useFind(target: () => FindTarget | null) {
 
   /** Reads the book's text ahead of the first search, a slice at a time. */
   function prepare() {
+    leftPlaceKept = false;
     findTimings.readingBegins();
     reading = true;
     schedule.slice();
@@ -169,10 +175,14 @@ export function useFind(target: () => FindTarget | null) {
     if (search.done) findTimings.counted();
   }
 
-  function reveal({ container, layOutAround }: FindTarget, ref: MatchRef) {
+  function reveal({ container, layOutAround, beforeJump }: FindTarget, ref: MatchRef) {
     const book = bookText.current();
     if (!search || !book) return;
     const range = book.range(ref.section, search.offsetOf(ref), search.length);
+    if (!leftPlaceKept && !rangeInView(container, range, MARGIN_TOP)) {
+      leftPlaceKept = true;
+      beforeJump?.();
+    }
     revealRange(container, range, MARGIN_TOP, MARGIN_BOTTOM, layOutAround);
     // A part of the book laid out only now may have moved the match: look again next frame.
     revealPending = revealRetries-- > 0 && !rangeInView(container, range, MARGIN_TOP);

@@ -84,6 +84,7 @@ function errorBlock(source: string, err: unknown): HTMLElement {
   const pre = document.createElement('pre');
   pre.className = 'kv-mermaid-error';
   pre.setAttribute('data-kv-rendered', '1');
+  pre.setAttribute('data-source', source);
   pre.textContent = `Mermaid render error: ${errorText(err)}\n\n${source}`;
   return pre;
 }

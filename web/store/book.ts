@@ -13,6 +13,7 @@ import { folderDisplayName } from '../shared/folderName';
 import { currentApi, type LoadResult } from './api';
 import type { BookRecord } from './bookRecord';
 import type { OpenRequest } from './hostContract';
+import { keptPlaceOf, type KeptPlace } from './keptPlaces';
 import { saveSettingsRemote, store, type Arrival, type BookSource } from './store';
 
 export const MANUAL_LABEL = '(取扱説明書)';
@@ -39,13 +40,21 @@ function checkedRecord(record: Partial<BookRecord>): BookRecord {
 const folderSource = (record: BookRecord): BookSource => ({ kind: 'folder', path: record.folder });
 
 /** How a load places the view: at the top, at the reading place of the book it reads again, or
- *  at the file of this name. */
-export type Placement = 'top' | 'keep' | { file: string };
+ *  at the file of this name (at a place in it kept from an earlier start, when given). */
+export type Placement = 'top' | 'keep' | { file: string; kept?: KeptPlace };
 
 function arrivalIn(rendered: RenderedFile[], placement: Placement): Arrival {
   if (placement === 'top' || placement === 'keep') return { kind: placement };
   const file = rendered.find((entry) => entry.name === placement.file);
-  return file ? { kind: 'place', id: file.fileId } : { kind: 'top' };
+  if (!file) return { kind: 'top' };
+  const kept = placement.kept;
+  return kept ? { kind: 'kept', id: kept.id, offset: kept.offset, fileId: file.fileId } : { kind: 'place', id: file.fileId };
+}
+
+/** A folder opened without a named file opens where the reader left it the last time. */
+async function keptPlacement(source: BookSource): Promise<Placement> {
+  const kept = source.kind === 'folder' ? await keptPlaceOf(source.path) : null;
+  return kept ? { file: kept.file, kept } : 'top';
 }
 
 /** The file of the new book the view arrives in: the named file, or for a reload the file holding
@@ -165,7 +174,7 @@ interface Load {
   clearsError: boolean;
   /** Runs after the book is shown, still within the load. */
   loaded?(record: BookRecord): void;
-  /** Where the view goes; the top when absent. */
+  /** Where the view goes; for a folder, where the reader left it when absent (else the top). */
   placement?: Placement;
 }
 
@@ -184,7 +193,8 @@ async function runLoad(load: Load): Promise<void> {
       return;
     }
     const record = checkedRecord(result);
-    await loadBook(record, load.source(record), load.placement);
+    const source = load.source(record);
+    await loadBook(record, source, load.placement ?? (await keptPlacement(source)));
     load.loaded?.(record);
   } finally {
     book.loading = --loadsRunning > 0;
@@ -222,7 +232,7 @@ export function openGivenFolder(request: OpenRequest): Promise<void> {
     fallbackError: LOAD_FAILED,
     clearsError: true,
     loaded: rememberFolder,
-    placement: request.file ? { file: request.file } : 'top',
+    placement: request.file ? { file: request.file } : undefined,
   });
 }
 

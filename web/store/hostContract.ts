@@ -26,6 +26,14 @@ export interface OpenRequest {
   file: string | null;
 }
 
+/** Where the reader left a folder's book: the file by its name, the place in it (a heading or the
+ *  file's anchor) and how far the view's top lay below it. The host keeps it uninterpreted. */
+export interface KeptPlace {
+  file: string;
+  id: string;
+  offset: number;
+}
+
 /** What platform:message shows. Without `buttons` the dialog has its single OK button. */
 interface MessageArgs {
   text: string;
@@ -56,6 +64,12 @@ export interface HostCalls {
   'platform:pick_folder': { args: { title: string }; answer: string | null };
   /** The pressed button's label, or null. */
   'platform:message': { args: MessageArgs; answer: string | null };
+  /** The reading place kept for the folder (what the page kept, uninterpreted), or null. */
+  'platform:reading_place': { args: { folder: string }; answer: unknown };
+  /** Keeps the folder's reading place (null: the book's top) as the most recent. */
+  'platform:keep_reading_place': { args: { folder: string; place: KeptPlace | null }; answer: null };
+  /** Greys out (false) or enables (true) the menu item that sends `event`. */
+  'platform:menu_enabled': { args: { event: HostEventName; enabled: boolean }; answer: null };
   /** The host checks the address again before it hands it to the system opener. */
   'platform:open_url': { args: { url: string }; answer: null };
   /** latest.json under the update address, read by the host (at most 1 MiB, within 15 s). */
@@ -85,6 +99,11 @@ export interface HostEvents {
   'menu:find': null;
   'menu:find-next': null;
   'menu:find-previous': null;
+  'menu:back': null;
+  'menu:forward': null;
+  'menu:zoom-in': null;
+  'menu:zoom-out': null;
+  'menu:zoom-reset': null;
 }
 
 export type HostEventName = keyof HostEvents;

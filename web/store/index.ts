@@ -6,6 +6,7 @@ export {
   applyFontSettings,
   setFont,
   resetFonts,
+  zoomBodyText,
   applySidebarWidth,
   setSidebarWidth,
   initStore,
@@ -28,10 +29,12 @@ export {
   hurryFile,
   MANUAL_LABEL,
 } from './book';
-export { openExternal, quitApp, onMenu, usableProcessors } from './app';
+export { openExternal, quitApp, onMenu, setMenuEnabled, usableProcessors } from './app';
+export { keepReadingPlace, type KeptPlace } from './keptPlaces';
 export {
   FONT_DEFAULTS,
   FONT_RANGES,
+  BODY_FONT_STEP,
   SETTINGS_KEYS,
   SIDEBAR_WIDTH,
   defaultSettings,

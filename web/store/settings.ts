@@ -61,6 +61,9 @@ export const FONT_RANGES: Readonly<Record<RangedFontKey, Readonly<Range>>> = Obj
   tocScale: { min: 0.8, max: 1.4 },
 });
 
+/** The step of the body text's size, in the font dialog and for the zoom keys. */
+export const BODY_FONT_STEP = 1;
+
 export const FAMILY_KEYS: readonly FamilyKey[] = ['bodyFontFamily', 'headingFontFamily', 'codeFontFamily'];
 export const RANGED_KEYS = Object.keys(FONT_RANGES) as RangedFontKey[];
 

@@ -3,6 +3,7 @@
 import { reactive } from 'vue';
 import { currentApi } from './api';
 import {
+  BODY_FONT_STEP,
   CHAPTER_TITLES,
   FAMILY_KEYS,
   LATER_KEYS,
@@ -26,7 +27,12 @@ export type BookSource = { kind: 'folder'; path: string } | { kind: 'manual' };
 
 /** Where the view goes when new files are shown: the top, the reading place as it was (a
  *  reload of the same book), or the place of this id (a file named on the command line). */
-export type Arrival = { kind: 'top' } | { kind: 'keep' } | { kind: 'place'; id: string };
+export type Arrival =
+  | { kind: 'top' }
+  | { kind: 'keep' }
+  | { kind: 'place'; id: string }
+  /** The place kept from an earlier start: `id` at `offset`, else the top of the file `fileId`. */
+  | { kind: 'kept'; id: string; offset: number; fileId: string };
 
 interface BookState {
   /** Nothing before the first book is shown. */
@@ -162,6 +168,16 @@ export function resetFonts(): void {
   Object.assign(store.settings, FONT_DEFAULTS);
   applyFontSettings();
   // Not awaited; a failed save leaves the values in memory for the next one.
+  saveSettingsRemote().catch(() => {});
+}
+
+/** The body text one step larger (1) or smaller (-1) within its range, or back to its default
+ *  (0); saved as a change in the font dialog is, and the book view keeps the reading place. */
+export function zoomBodyText(step: 1 | -1 | 0): void {
+  const wanted = step === 0 ? FONT_DEFAULTS.bodyFontSize : store.settings.bodyFontSize + step * BODY_FONT_STEP;
+  const size = clampSetting(wanted, FONT_RANGES.bodyFontSize, FONT_DEFAULTS.bodyFontSize);
+  if (size === store.settings.bodyFontSize) return;
+  setFont('bodyFontSize', size);
   saveSettingsRemote().catch(() => {});
 }
 

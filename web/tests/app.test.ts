@@ -60,6 +60,11 @@ describe('start-up', () => {
       'menu:find',
       'menu:find-next',
       'menu:find-previous',
+      'menu:back',
+      'menu:forward',
+      'menu:zoom-in',
+      'menu:zoom-out',
+      'menu:zoom-reset',
       'book:changed',
       'app:open-request',
     ]);

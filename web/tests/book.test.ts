@@ -1,8 +1,9 @@
 import './render-dom-shim';
 import { beforeEach, describe, expect, it } from 'vitest';
-import { MANUAL_LABEL, loadBook, openFolder, openManual, reloadFolder, restoreLastFolder, store } from '../store';
+import { MANUAL_LABEL, loadBook, openFolder, openGivenFolder, openManual, reloadFolder, restoreLastFolder, store } from '../store';
 import type { LoadResult } from '../store';
 import { bookOf, installFakeApi, resetStore, type FakeApi } from './app-helpers';
+import { installFakeHost, removeFakeHost } from './bridge-fake-host';
 
 let api: FakeApi;
 
@@ -148,3 +149,36 @@ describe('reloads', () => {
   });
 });
 
+
+describe('the place kept across starts', () => {
+  const KEPT = { file: '02-part.md', id: '02-part--part-2', offset: 30 };
+  const asked = (host: ReturnType<typeof installFakeHost>) =>
+    host.calls.filter((c) => c.cmd === 'platform:reading_place').map((c) => c.args.folder);
+  beforeEach(() => {
+    Object.assign(store.settings, { lastFolder: '/shown', hasOpenedFolder: true, restoreLastFolder: true });
+    api.readFolder.mockResolvedValue(bookOf('/shown', 3));
+    api.readManual.mockResolvedValue(bookOf('/docs', 2));
+    return removeFakeHost;
+  });
+
+  it.each<[string, unknown, () => Promise<unknown>, unknown, string[]]>([
+    ['the restored last folder', KEPT, restoreLastFolder, { kind: 'kept', id: KEPT.id, offset: 30, fileId: '02-part--__file__' }, ['/shown']],
+    ['a folder from the command line', KEPT, () => openGivenFolder({ folder: '/shown', file: null }), { kind: 'kept', id: KEPT.id, offset: 30, fileId: '02-part--__file__' }, ['/shown']],
+    ['a named file, which wins', KEPT, () => openGivenFolder({ folder: '/shown', file: '03-part.md' }), { kind: 'place', id: '03-part--__file__' }, []],
+    ['the manual, never kept', KEPT, openManual, { kind: 'top' }, []],
+    ['a kept file no longer in the folder', { ...KEPT, file: 'gone.md' }, restoreLastFolder, { kind: 'top' }, ['/shown']],
+    ['an answer that is no place', { file: 2, id: 'x' }, restoreLastFolder, { kind: 'top' }, ['/shown']],
+    ['no place kept', null, restoreLastFolder, { kind: 'top' }, ['/shown']],
+  ])('opens %s where it says', async (_, answer, action, arrival, folders) => {
+    const host = installFakeHost({ 'platform:reading_place': () => answer });
+    await action();
+    expect(store.book.arrival).toEqual(arrival);
+    expect(asked(host)).toEqual(folders);
+  });
+
+  it('opens at the top when the host cannot say', async () => {
+    installFakeHost({ 'platform:reading_place': () => { throw 'broken'; } });
+    await restoreLastFolder();
+    expect([store.book.arrival, store.book.folder]).toEqual([{ kind: 'top' }, '/shown']);
+  });
+});

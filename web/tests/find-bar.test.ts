@@ -92,7 +92,7 @@ beforeEach(() => {
   store.book.folder = '/books/harbour';
   showBook();
   focusBook = vi.fn<() => void>();
-  const bookView: BookView = { elements: () => ({ container, article }), layOutAround: () => {}, focus: focusBook };
+  const bookView: BookView = { elements: () => ({ container, article }), layOutAround: () => {}, focus: focusBook, beforeJump: () => {} };
   wrapper = mount(FindBar, {
     global: { provide: { [BOOK_VIEW as symbol]: shallowRef(bookView) } },
     attachTo: document.body,

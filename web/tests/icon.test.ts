@@ -5,11 +5,11 @@ import { ICON_PATHS } from '../ui/icons';
 
 const NAMES = [
   'folder', 'folder-open', 'file', 'book', 'refresh', 'printer', 'settings',
-  'sun', 'moon', 'x', 'chevron-down', 'chevron-right', 'alert', 'power', 'search',
+  'sun', 'moon', 'x', 'chevron-down', 'chevron-right', 'alert', 'power', 'search', 'copy',
 ];
 
 describe('Icon', () => {
-  it('has a distinct drawing for each of the fifteen names', () => {
+  it('has a distinct drawing for each of the sixteen names', () => {
     expect(Object.keys(ICON_PATHS).sort()).toEqual([...NAMES].sort());
     expect(new Set(Object.values(ICON_PATHS)).size).toBe(NAMES.length);
   });

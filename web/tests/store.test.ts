@@ -12,6 +12,7 @@ import {
   setFont,
   setSidebarWidth,
   store,
+  zoomBodyText,
 } from '../store/index';
 import { defaultSettings } from '../store/settings';
 import { installFakeHost, removeFakeHost, type FakeHost } from './bridge-fake-host';
@@ -232,6 +233,24 @@ describe('font settings on the page', () => {
     await new Promise((r) => setTimeout(r, 0));
     const { sidebarWidth: _width, chapterTitles: _titles, ...sent } = defaultSettings();
     expect(saves().map((c) => c.args.patch)).toEqual([{ ...sent, darkMode: false }]);
+  });
+
+  // The zoom keys: a step of the font dialog's, within the range, and a save only for a change.
+  it.each([
+    ['larger', 15, 1, 16, 1],
+    ['smaller', 15, -1, 14, 1],
+    ['back to the default', 22, 0, 15, 1],
+    ['larger at the top of the range', 28, 1, 28, 0],
+    ['smaller at the bottom of the range', 10, -1, 10, 0],
+    ['larger from a size between steps', 27.5, 1, 28, 1],
+    ['the default when already there', 15, 0, 15, 0],
+  ] as const)('zoomBodyText makes the text %s', async (_, from, step, to, saved) => {
+    store.settings.bodyFontSize = from;
+    zoomBodyText(step);
+    expect(store.settings.bodyFontSize).toBe(to);
+    expect(rootStyle('--kv-body-size')).toBe(saved ? `${to}px` : '');
+    await new Promise((r) => setTimeout(r, 0));
+    expect(saves().map((c) => (c.args.patch as { bodyFontSize: number }).bodyFontSize)).toEqual(saved ? [to] : []);
   });
 });
 

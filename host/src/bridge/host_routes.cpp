@@ -11,6 +11,7 @@
 #include "lib/processors.h"
 #include "lib/update_address.h"
 #include "lib/utf8.h"
+#include "settings/reading_places.h"
 #include "settings/settings_store.h"
 
 namespace korvane {
@@ -125,6 +126,22 @@ void declare_host_routes(RouteTable& routes, AppState& state, AppHandle& app) {
         const auto request = message_request(args, error);
         if (!request) return reply->error(error);
         app.show_message(*request, std::move(reply));
+    });
+    routes.declare("platform:reading_place", operation, {{"folder", ArgType::string}},
+                   [&state](const json& args, CallReplyPtr reply) {
+        reply->value(reading_place_of(state.reading_places, string_arg(args, "folder")));
+    });
+    routes.declare("platform:keep_reading_place", operation, {{"folder", ArgType::string}, {"place", ArgType::any}},
+                   [&state](const json& args, CallReplyPtr reply) {
+        if (!keep_reading_place(state.reading_places, string_arg(args, "folder"), args["place"]))
+            return reply->error("platform:keep_reading_place: the place is too large");
+        reply->null();
+    });
+    routes.declare("platform:menu_enabled", operation,
+                   {{"event", ArgType::event_name}, {"enabled", ArgType::boolean}},
+                   [&app](const json& args, CallReplyPtr reply) {
+        app.set_menu_enabled(string_arg(args, "event"), args["enabled"].get<bool>());
+        reply->null();
     });
     routes.declare("platform:open_url", operation, {{"url", ArgType::string}},
                    [&app](const json& args, CallReplyPtr reply) {

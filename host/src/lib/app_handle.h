@@ -45,6 +45,10 @@ public:
     // GETs the update manifest at `url` (see update_request.h in the platform layer).
     virtual void fetch_update_manifest(const std::string& url, CallReplyPtr reply) = 0;
 
+    // Greys out (or enables again) the program menu item that sends `event`; an event no item
+    // sends is ignored.
+    virtual void set_menu_enabled(const std::string& event, bool enabled) = 0;
+
     // The folder given on the command line or by a second start, once; none when none waits.
     virtual std::optional<OpenRequest> take_open_request() = 0;
 };

@@ -18,8 +18,18 @@ MenuItem program(const char* id, const char* label, std::vector<Shortcut> shortc
 }
 
 Shortcut ctrl(char letter, bool shift = false) { return {.letter = letter, .ctrl = true, .shift = shift}; }
+Shortcut alt(const char* key_name) { return {.ctrl = false, .key_name = key_name, .alt = true}; }
 Shortcut function_key(int number, bool shift = false) {
     return {.function_key = number, .ctrl = false, .shift = shift};
+}
+
+// Back and forward over the reader's jumps: greyed out while there is nowhere to go; the mouse's
+// back and forward buttons (8 and 9) choose them too.
+MenuItem history(const char* id, const char* label, const char* arrow, int mouse_button) {
+    MenuItem item = program(id, label, {alt(arrow)});
+    item.mouse_button = mouse_button;
+    item.starts_disabled = true;
+    return item;
 }
 
 MenuItem standard(StandardItem kind, const char* label = "") {
@@ -47,7 +57,13 @@ std::vector<Menu> build_menu_bar() {
           program("menu:find", "検索…", {ctrl('F')}),
           program("menu:find-next", "次を検索", {ctrl('G'), function_key(3)}),
           program("menu:find-previous", "前を検索", {ctrl('G', true), function_key(3, true)})}},
-        {"表示", {standard(S::toggle_full_screen)}},
+        // Ctrl++ is Ctrl+Shift+= on most keyboards; Ctrl+= is the one shown.
+        {"表示",
+         {history("menu:back", "戻る", "Left", 8), history("menu:forward", "進む", "Right", 9), separator,
+          program("menu:zoom-in", "文字を大きく", {ctrl('='), ctrl('+'), ctrl('+', true)}),
+          program("menu:zoom-out", "文字を小さく", {ctrl('-')}),
+          program("menu:zoom-reset", "標準の文字サイズ", {ctrl('0')}), separator,
+          standard(S::toggle_full_screen)}},
         {"ウィンドウ", {standard(S::minimize), standard(S::zoom)}},
     };
 }

@@ -13,13 +13,15 @@ enum class StandardItem {
     toggle_full_screen, minimize, zoom,
 };
 
-// A keyboard shortcut of a program item: a letter ('O') or a function key (3 for F3), with
-// CmdOrCtrl and Shift.
+// A keyboard shortcut of a program item: a letter or sign ('O', '='), a function key (3 for F3)
+// or a key by its X name ("Left"), with CmdOrCtrl, Shift and Alt.
 struct Shortcut {
     char letter = 0;
     int function_key = 0;
     bool ctrl = true;
     bool shift = false;
+    const char* key_name = nullptr;
+    bool alt = false;
 };
 
 struct MenuItem {
@@ -27,6 +29,8 @@ struct MenuItem {
     std::string id;              // event name, e.g. "menu:open-folder" (program items only)
     std::string label;           // shown text (program items and the about item)
     std::vector<Shortcut> shortcuts;  // program items only; the menu shows the first
+    int mouse_button = 0;        // program items: a mouse button (X number) that chooses it too
+    bool starts_disabled = false;  // program items: greyed out until the page enables it
     StandardItem standard = StandardItem::separator;  // the kind (standard items only)
 };
 

@@ -11,6 +11,7 @@ const char* type_text(ArgType type) {
     switch (type) {
     case ArgType::string: return "a string";
     case ArgType::event_name: return "an event name";
+    case ArgType::boolean: return "true or false";
     case ArgType::any: break;
     }
     return "a value";
@@ -20,6 +21,7 @@ bool has_type(const nlohmann::json& value, ArgType type) {
     switch (type) {
     case ArgType::any: return true;
     case ArgType::string: return value.is_string();
+    case ArgType::boolean: return value.is_boolean();
     case ArgType::event_name:
         return value.is_string() && is_valid_event_name(value.get_ref<const std::string&>());
     }

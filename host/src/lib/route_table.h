@@ -21,6 +21,7 @@ enum class ArgType {
     any,         // present, of any JSON type
     string,      // a JSON string
     event_name,  // a JSON string that is_valid_event_name accepts
+    boolean,     // true or false
 };
 
 struct ArgSpec {

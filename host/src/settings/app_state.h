@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/book_pictures.h"
+#include "settings/reading_places.h"
 
 namespace korvane {
 
@@ -27,6 +28,8 @@ struct AppState {
     // The pictures of that book load: made anew (the folder opened again, nothing read yet)
     // each time a book is read.
     std::shared_ptr<BookPictures> pictures = std::make_shared<BookPictures>(std::nullopt);
+    // Where the reader left each folder's book (reading-places.json beside the settings).
+    ReadingPlaces reading_places;
 };
 
 }  // namespace korvane

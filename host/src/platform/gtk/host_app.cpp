@@ -16,6 +16,7 @@
 #include "platform/gtk/page_scheme.h"
 #include "platform/gtk/update_request.h"
 #include "platform/gtk/web_view.h"
+#include "settings/reading_places.h"
 #include "settings/settings_store.h"
 
 namespace korvane::gtk {
@@ -128,10 +129,15 @@ void HostApp::create_main_window() {
 
 void HostApp::run_setup_step() {
     load_settings(state_, data_dir_);
+    load_reading_places(state_.reading_places, data_dir_);
 
-    GtkWidget* menu_bar = build_menu_bar(*this, window_, web_view_);
-    if (!menu_bar) fatal("menu: the menu bar could not be built");
-    gtk_box_pack_start(GTK_BOX(layout_), menu_bar, FALSE, FALSE, 0);
+    menu_bar_ = build_menu_bar(*this, window_, web_view_);
+    if (!menu_bar_) fatal("menu: the menu bar could not be built");
+    gtk_box_pack_start(GTK_BOX(layout_), menu_bar_, FALSE, FALSE, 0);
+}
+
+void HostApp::set_menu_enabled(const std::string& event, bool enabled) {
+    if (menu_bar_) set_menu_item_enabled(menu_bar_, event, enabled);
 }
 
 std::optional<std::filesystem::path> HostApp::resource_dir() const {

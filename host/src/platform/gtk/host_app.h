@@ -39,6 +39,7 @@ public:
     void open_url(const std::string& url, CallReplyPtr reply) override;
     void fetch_update_manifest(const std::string& url, CallReplyPtr reply) override;
     std::optional<OpenRequest> take_open_request() override;
+    void set_menu_enabled(const std::string& event, bool enabled) override;
 
 private:
     static void on_activate(GtkApplication* application, gpointer self);
@@ -56,6 +57,7 @@ private:
     GtkApplication* application_ = nullptr;
     GtkWindow* window_ = nullptr;
     GtkWidget* layout_ = nullptr;
+    GtkWidget* menu_bar_ = nullptr;
     WebKitWebView* web_view_ = nullptr;
     std::unique_ptr<Bridge> bridge_;
     FolderWatch folder_watch_;

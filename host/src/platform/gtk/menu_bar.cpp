@@ -1,6 +1,7 @@
 #include "platform/gtk/menu_bar.h"
 
 #include <cctype>
+#include <map>
 #include <string>
 
 #include "lib/app_identity.h"
@@ -15,6 +16,9 @@ struct MenuContext {
     GtkWindow* window;
     WebKitWebView* web_view;
     GtkAccelGroup* accelerators;
+    // The program items by the event they send, and those a mouse button chooses.
+    std::map<std::string, GtkWidget*> program_items;
+    std::map<guint, GtkWidget*> mouse_buttons;
 };
 
 struct StandardAction {
@@ -126,18 +130,33 @@ GtkWidget* program_item(const MenuItem& model, MenuContext* context) {
                      }), context);
     bool first = true;
     for (const Shortcut& shortcut : model.shortcuts) {
-        guint key = shortcut.function_key
+        guint key = shortcut.key_name ? gdk_keyval_from_name(shortcut.key_name)
+                    : shortcut.function_key
                         ? GDK_KEY_F1 + static_cast<guint>(shortcut.function_key - 1)
                         : gdk_unicode_to_keyval(static_cast<guint32>(
                               std::tolower(static_cast<unsigned char>(shortcut.letter))));
         auto modifiers = GdkModifierType((shortcut.ctrl ? GDK_CONTROL_MASK : 0) |
-                                         (shortcut.shift ? GDK_SHIFT_MASK : 0));
+                                         (shortcut.shift ? GDK_SHIFT_MASK : 0) |
+                                         (shortcut.alt ? GDK_MOD1_MASK : 0));
         // The menu shows the first shortcut; the others work without being shown.
         gtk_widget_add_accelerator(item, "activate", context->accelerators, key, modifiers,
                                    first ? GTK_ACCEL_VISIBLE : GtkAccelFlags(0));
         first = false;
     }
+    context->program_items[model.id] = item;
+    if (model.mouse_button) context->mouse_buttons[static_cast<guint>(model.mouse_button)] = item;
+    if (model.starts_disabled) gtk_widget_set_sensitive(item, FALSE);
     return item;
+}
+
+// A mouse button that chooses a menu item does so over the page, while the item is enabled.
+gboolean on_mouse_button(GtkWidget*, GdkEventButton* event, gpointer data) {
+    auto* context = static_cast<MenuContext*>(data);
+    auto found = context->mouse_buttons.find(event->button);
+    if (found == context->mouse_buttons.end()) return FALSE;
+    if (event->type == GDK_BUTTON_PRESS && gtk_widget_is_sensitive(found->second))
+        gtk_menu_item_activate(GTK_MENU_ITEM(found->second));
+    return TRUE;
 }
 
 GtkWidget* standard_item(const MenuItem& model, MenuContext* context) {
@@ -184,8 +203,17 @@ GtkWidget* build_menu_bar(AppHandle& app, GtkWindow* window, WebKitWebView* web_
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), submenu);
         gtk_menu_shell_append(GTK_MENU_SHELL(bar), title);
     }
+    if (!context->mouse_buttons.empty())
+        g_signal_connect(web_view, "button-press-event", G_CALLBACK(on_mouse_button), context);
     gtk_widget_show_all(bar);
     return bar;
+}
+
+void set_menu_item_enabled(GtkWidget* bar, const std::string& event, bool enabled) {
+    auto* context = static_cast<MenuContext*>(g_object_get_data(G_OBJECT(bar), "kv-menu-context"));
+    if (!context) return;
+    auto found = context->program_items.find(event);
+    if (found != context->program_items.end()) gtk_widget_set_sensitive(found->second, enabled);
 }
 
 }  // namespace korvane::gtk
