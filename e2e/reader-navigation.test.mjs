@@ -47,6 +47,7 @@ describe('a reader\'s tools', () => {
   describe('copy buttons', () => {
     before(async () => {
       await session.app.waitScript("return !!document.querySelector('.kv-book pre.kv-mermaid-error .kv-copy')", 'the diagram\'s error block');
+      await session.app.focusWindow();
     });
 
     for (const [what, block, expected] of [

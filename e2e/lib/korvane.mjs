@@ -239,10 +239,15 @@ exit "$status"
 
     /** Sends keys to the real window as a user would: focus it, then type. */
     async key(...keys) {
-      const xenv = { env: { ...process.env, DISPLAY: display.display } };
+      await app.focusWindow();
+      await run('xdotool', ['key', '--clearmodifiers', ...keys], { env: { ...process.env, DISPLAY: display.display } });
+    },
+
+    /** Gives the window the X server's input focus, as a person's click on it would: the engine
+     *  follows the pointer (hover) and the Tab key only in the window that has it. */
+    async focusWindow() {
       const id = await app.windowId();
-      await run('xdotool', ['windowfocus', '--sync', id], xenv);
-      await run('xdotool', ['key', '--clearmodifiers', ...keys], xenv);
+      await run('xdotool', ['windowfocus', '--sync', id], { env: { ...process.env, DISPLAY: display.display } });
     },
 
     // Taken from the X server, so it shows the window as a person sees it (menu bar included).
