@@ -121,7 +121,10 @@ export function useFind(target: () => FindTarget | null) {
     if (!status.active) return;
     if (textChanged) {
       queryChanged = true;
-      revealOnBegin = false; // the reader may have scrolled away from the match meanwhile
+      // Once its match was shown, the reader may have scrolled away from it meanwhile: searching
+      // again must not pull the view back. Until then (files still arriving as the reader types)
+      // the match found is still to be shown.
+      if (shown) revealOnBegin = false;
     }
     paintPending = true;
     schedule.frame();
