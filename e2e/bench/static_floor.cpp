@@ -16,6 +16,8 @@
 
 #include <cstdio>
 
+#include "../../host/src/platform/gtk/pdf_print_settings.h"
+
 namespace {
 
 constexpr const char* kMeasure = R"(
@@ -73,14 +75,7 @@ void on_print_finished(WebKitPrintOperation*, gpointer) {
 
 gboolean print_to_pdf(WebKitWebView*, WebKitPrintOperation* operation, gpointer path) {
     char* uri = g_filename_to_uri(static_cast<const char*>(path), nullptr, nullptr);
-    GtkPrintSettings* settings = gtk_print_settings_new();
-    // GTK names its file printer with its own translation of "Print to File".
-    gtk_print_settings_set_printer(settings, g_dgettext("gtk30", "Print to File"));
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
-    gtk_print_settings_set_paper_size(settings, a4);
-    gtk_paper_size_free(a4);
+    GtkPrintSettings* settings = korvane::gtk::pdf_print_settings(uri);
     webkit_print_operation_set_print_settings(operation, settings);
     g_signal_connect(operation, "finished", G_CALLBACK(on_print_finished), nullptr);
     webkit_print_operation_print(operation);
