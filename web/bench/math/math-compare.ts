@@ -23,9 +23,8 @@ const now = () => performance.now();
 const frames = () => new Promise<void>((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => resolve())));
 
 async function loadTemml(): Promise<Typeset> {
-  // The library's own rules, which the program's stylesheet also holds (main.ts imports them).
-  void import('temml/dist/Temml-Local.css');
-  const { loadMathLibrary, typesetMath } = await import('../../render/mathTypeset');
+  // The library's own rules (the program's stylesheet holds them too: main.ts imports them).
+  const [{ loadMathLibrary, typesetMath }] = await Promise.all([import('../../render/mathTypeset'), import('temml/dist/Temml-Local.css')]);
   if (!(await loadMathLibrary())) throw new Error('temml did not load');
   return (tex, place) => typesetMath(tex, place);
 }
@@ -95,7 +94,6 @@ async function run(): Promise<Record<string, unknown>> {
     formulas: paragraphs.reduce((n, p) => n + p.formulas.length, 0),
     htmlBytes: clean.length,
     elements: section.getElementsByTagName('*').length,
-    lostBySanitiser: html.length - clean.length,
   };
 }
 
