@@ -1,6 +1,23 @@
 import { defineConfig } from 'vitest/config';
+import type { Plugin } from 'vite';
 import vue from '@vitejs/plugin-vue';
+import { gemoji } from 'gemoji';
 import { fileURLToPath } from 'node:url';
+
+// The emoji short-code table (render/emoji.ts) reads each record's emoji and names only; gemoji's
+// records also carry tags, descriptions and categories. The page and the render worker each hold
+// the renderer (the page parses on its own thread where no worker can start), so the table is cut
+// down to what is read, for both.
+function compactEmojiTable(): Plugin {
+  return {
+    name: 'korvane-compact-emoji-table',
+    enforce: 'pre',
+    load(id) {
+      if (!/[\\/]node_modules[\\/]gemoji[\\/]index\.js$/.test(id)) return null;
+      return `export const gemoji = ${JSON.stringify(gemoji.map(({ emoji, names }) => ({ emoji, names })))};\n`;
+    },
+  };
+}
 
 // The page is built into assets-build/: index.html at its top, every script, stylesheet,
 // picture and on-demand chunk under assets-build/assets-build/, so the shell refers to them as
@@ -8,9 +25,9 @@ import { fileURLToPath } from 'node:url';
 export default defineConfig({
   root: fileURLToPath(new URL('./web', import.meta.url)),
   base: './',
-  plugins: [vue()],
-  // Render workers are module workers, so they may share chunks with the page.
-  worker: { format: 'es' },
+  plugins: [vue(), compactEmojiTable()],
+  // Render workers are module workers, built apart from the page with plugins of their own.
+  worker: { format: 'es', plugins: () => [compactEmojiTable()] },
   build: {
     outDir: fileURLToPath(new URL('./assets-build', import.meta.url)),
     assetsDir: 'assets-build',

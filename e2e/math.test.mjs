@@ -2,6 +2,7 @@
 // parse shown with its error, prices left as text, find across formulas, both schemes, paper.
 import { describe, it, before } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { flatText, pageTexts, waitForPdf } from './lib/pdf.mjs';
 import { useDisplay, useKorvane } from './lib/session.mjs';
@@ -111,11 +112,29 @@ describe('math', () => {
 });
 
 describe('a book without formulas', () => {
-  const session = useKorvane(screen, { book: { name: 'plain', files: { 'plain.md': PLAIN } }, sections: 1 });
+  const session = useKorvane(screen, {
+    book: { name: 'plain', files: { 'plain.md': PLAIN } },
+    env: ({ profile }) => ({ KORVANE_PAGE_LOG: join(profile.root, 'page.log') }),
+    sections: 1,
+  });
+  /** The paths the page and its workers have asked the program for so far. */
+  const requested = () => readFileSync(join(session.profile.root, 'page.log'), 'utf8').split('\n').filter(Boolean);
+  const MATH_LIBRARY = /\/temml-[\w-]+\.js$/;
 
   it('shows prices as text', async () => {
     const text = await session.app.script("return document.querySelector('.kv-book p').textContent");
     assert.equal(text, '値段は $5 と $10、シェルでは echo $HOME と書く。');
     assert.equal(await session.app.script("return document.querySelectorAll('.kv-book math, .kv-book .kv-math-source').length"), 0);
+  });
+
+  it('never loads the math library, which a formula added to the book then loads', async () => {
+    const plain = requested();
+    // The render worker asked for its script: the log holds the workers' requests too.
+    assert.ok(plain.some((path) => /\/renderWorker-[\w-]+\.js$/.test(path)), plain.join('\n'));
+    assert.deepEqual(plain.filter((path) => MATH_LIBRARY.test(path)), []);
+    writeFileSync(join(session.folder, 'formula.md'), '# 式\n\n$E = mc^2$\n');
+    await session.app.waitScript("return document.querySelectorAll('.kv-book math').length === 1", 'the formula typeset', { timeout: 30000 });
+    const added = requested().filter((path) => !plain.includes(path));
+    assert.equal(added.filter((path) => MATH_LIBRARY.test(path)).length, 1, added.join('\n'));
   });
 });

@@ -7,91 +7,26 @@
 // (web/bench/engine) runs in the bare WebKitGTK window of static_floor.cpp, served from 127.0.0.1.
 //
 // Usage: node e2e/bench/engine-bench.mjs   (after `make build`, which makes the stylesheet)
-import { createServer } from 'node:http';
-import { mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
+import { rmSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { startDisplay } from '../lib/display.mjs';
 import { makeProfile } from '../lib/profile.mjs';
-import { startProcess, stopProcess } from '../lib/processes.mjs';
 import { BOOKS } from './books.mjs';
-import { bareWindowEnv, buildBareWindow } from './bare-window.mjs';
-
-const ROOT = fileURLToPath(new URL('../..', import.meta.url));
-const PAGE_ASSETS = join(ROOT, 'build', 'assets-build', 'assets-build');
-const RESULT_LIMIT_MS = Number(process.env.KORVANE_BENCH_LIMIT_S ?? 900) * 1000;
-
-async function buildPage() {
-  const { build } = await import('vite');
-  const outDir = mkdtempSync(join(tmpdir(), 'korvane-engine-bench-'));
-  await build({
-    configFile: false,
-    root: join(ROOT, 'web/bench/engine'),
-    base: '/',
-    logLevel: 'error',
-    worker: { format: 'es' },
-    build: { outDir, emptyOutDir: true, reportCompressedSize: false, chunkSizeWarningLimit: 8192 },
-  });
-  return outDir;
-}
-
-const TYPES = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json' };
-
-function serve(pageDir, pageCss) {
-  const server = createServer((req, res) => {
-    const path = new URL(req.url, 'http://x').pathname;
-    if (req.method === 'POST' && path === '/result') {
-      let body = '';
-      req.on('data', (chunk) => (body += chunk));
-      req.on('end', () => {
-        res.end();
-        server.onResult?.(JSON.parse(body));
-      });
-      return;
-    }
-    if (path === '/book.json') return res.writeHead(200, { 'Content-Type': TYPES['.json'] }).end(server.book);
-    if (path === '/page.css') return res.writeHead(200, { 'Content-Type': TYPES['.css'] }).end(pageCss);
-    const file = join(pageDir, normalize(path === '/' ? '/index.html' : path));
-    try {
-      res.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream' }).end(readFileSync(file));
-    } catch {
-      res.writeHead(404).end();
-    }
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-async function runPage(window, server, display, profile, query) {
-  const child = startProcess(window, [`http://127.0.0.1:${server.address().port}/index.html${query}`],
-    { env: bareWindowEnv(display, profile) });
-  let timer;
-  try {
-    return await new Promise((resolve) => {
-      server.onResult = resolve;
-      timer = setTimeout(() => resolve({ error: `no result within ${RESULT_LIMIT_MS / 1000} s\n${child.output}` }), RESULT_LIMIT_MS);
-      child.exited.then(() => resolve({ error: `the window ended\n${child.output}` }));
-    });
-  } finally {
-    // A pending limit would keep the benchmark's process alive for its whole length.
-    clearTimeout(timer);
-    await stopProcess(child);
-  }
-}
+import { buildBareWindow } from './bare-window.mjs';
+import { buildPage, programCss, runPage, serve } from './bench-page.mjs';
 
 const s = (ms) => `${(ms / 1000).toFixed(2)} s`;
 const pct = (part, whole) => `${((100 * part) / whole).toFixed(0)}%`;
 
 export async function engineFigures(display, profile) {
-  const pageDir = await buildPage();
-  const pageCss = readdirSync(PAGE_ASSETS).filter((f) => f.endsWith('.css')).map((f) => readFileSync(join(PAGE_ASSETS, f), 'utf8')).join('\n');
-  const server = await serve(pageDir, pageCss);
+  const pageDir = await buildPage('web/bench/engine');
+  const server = await serve(pageDir, programCss());
   const window = buildBareWindow();
   const all = {};
   try {
     for (const book of BOOKS) {
       const files = Object.entries(book.make()).map(([name, content]) => ({ name, path: `/book/${name}`, content }));
-      server.book = JSON.stringify(files);
+      server.data = { '/book.json': JSON.stringify(files) };
       const marked = await runPage(window, server, display, profile, '?stage=marked');
       const renderer = await runPage(window, server, display, profile, '?stage=renderFiles');
       const stages = await runPage(window, server, display, profile, '');

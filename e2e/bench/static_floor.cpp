@@ -9,11 +9,14 @@
 // Prints one line "painted {json}" once the page has loaded and two animation frames have
 // passed (the content is on screen), with epoch times in ms: timeOrigin, fcp (first contentful
 // paint, or null) and painted. Then it keeps running until it is killed, so that its memory
-// can be read.
+// can be read. With KORVANE_FLOOR_PRINT_TO=file.pdf, the page's window.print() writes that PDF
+// (A4, no dialog) and prints the line "printed".
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+
+#include "../../host/src/platform/gtk/pdf_print_settings.h"
 
 namespace {
 
@@ -65,6 +68,22 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
     g_signal_connect(session, "create-web-view", G_CALLBACK(hand_out_view), view);
 }
 
+void on_print_finished(WebKitPrintOperation*, gpointer) {
+    std::printf("printed\n");
+    std::fflush(stdout);
+}
+
+gboolean print_to_pdf(WebKitWebView*, WebKitPrintOperation* operation, gpointer path) {
+    char* uri = g_filename_to_uri(static_cast<const char*>(path), nullptr, nullptr);
+    GtkPrintSettings* settings = korvane::gtk::pdf_print_settings(uri);
+    webkit_print_operation_set_print_settings(operation, settings);
+    g_signal_connect(operation, "finished", G_CALLBACK(on_print_finished), nullptr);
+    webkit_print_operation_print(operation);
+    g_object_unref(settings);
+    g_free(uri);
+    return TRUE;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,6 +118,9 @@ int main(int argc, char** argv) {
     GdkRGBA dark = {33 / 255.0, 33 / 255.0, 33 / 255.0, 1.0};
     webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(view), &dark);
     g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+    if (const char* pdf = g_getenv("KORVANE_FLOOR_PRINT_TO")) {
+        g_signal_connect(view, "print", G_CALLBACK(print_to_pdf), const_cast<char*>(pdf));
+    }
 
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);

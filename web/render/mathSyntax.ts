@@ -39,16 +39,63 @@ const DISPLAYED = /^\$\$((?:\\[\s\S]|[^\\$])+?)\$\$/;
 const INLINE = /^\$((?:\\[\s\S]|[^\\$\s])(?:(?:\\[\s\S]|[^\\$])*?(?:\\[\s\S]|[^\\$\s]))?)\$(?!\w)/;
 const BLANK = /^\s*$/;
 
+// Two facts carried from one position of a paragraph to the next, so that a long paragraph with
+// many dollars (or many other marks and no dollar) costs time in proportion to its length. marked
+// tries the inline rule at every position of a paragraph with the same token list, the text left
+// growing shorter from the front, and asks `start` right after, at that same position.
+//
+// A dollar right after a dollar opens nothing. Reading the last token's text to see that would
+// flatten marked's ever-growing text token each time: a refused dollar is remembered instead.
+let refusedIn: Token[] | null = null;
+let refusedLength = 0;
+// The position last tried, and the next dollar found after it, counted from the text's end
+// (0: none), which stays right for any later position of the same paragraph before it.
+let triedIn: Token[] | null = null;
+let triedLength = 0;
+let dollarIn: Token[] | null = null;
+let dollarFromEnd = 0;
+
+function afterDollar(src: string, before: Token[]): boolean {
+  const last = before.at(-1);
+  if (!last) return false;
+  // marked's text stops before every dollar, so a text token ends with one only where a refused
+  // dollar was taken as text; other tokens (formulas, "\$") are short.
+  if (last.type !== 'text') return last.raw.endsWith('$');
+  return refusedIn === before && refusedLength === src.length + 1;
+}
+
 function inlineMath(src: string, before: Token[]): MathToken | undefined {
+  triedIn = before;
+  triedLength = src.length;
   if (src.charCodeAt(0) !== 36 /* $ */) return undefined;
-  // The rest of a run of dollars ("$$$$") opens nothing.
-  if (before.at(-1)?.raw.endsWith('$')) return undefined;
+  const token = afterDollar(src, before) ? undefined : formulaAt(src);
+  if (!token) {
+    refusedIn = before;
+    refusedLength = src.length;
+  }
+  return token;
+}
+
+function formulaAt(src: string): MathToken | undefined {
   let match = BACKTICKED.exec(src);
   if (match) return mathToken(match[0], match[1], 'inline');
   match = DISPLAYED.exec(src);
   if (match) return BLANK.test(match[1]) ? undefined : mathToken(match[0], match[1], 'display');
   match = INLINE.exec(src);
   return match ? mathToken(match[0], match[1], 'inline') : undefined;
+}
+
+/** Where the next dollar is in `rest`, the paragraph after the position just tried. */
+function nextDollarIn(rest: string): number | undefined {
+  const samePlace = triedIn !== null && rest.length === triedLength - 1;
+  if (samePlace && dollarIn === triedIn) {
+    if (dollarFromEnd === 0) return undefined;
+    if (dollarFromEnd <= rest.length) return rest.length - dollarFromEnd;
+  }
+  const at = rest.indexOf('$');
+  dollarIn = samePlace ? triedIn : null;
+  dollarFromEnd = at < 0 ? 0 : rest.length - at;
+  return at < 0 ? undefined : at;
 }
 
 function blockMath(src: string): MathToken | undefined {
@@ -70,10 +117,7 @@ export const mathExtensions: TokenizerAndRendererExtension[] = [
     name: MATH_TOKEN,
     level: 'inline',
     // Plain text is cut only before a dollar, the one place a formula may begin.
-    start: (src: string) => {
-      const at = src.indexOf('$');
-      return at < 0 ? undefined : at;
-    },
+    start: nextDollarIn,
     tokenizer: inlineMath,
     renderer: render,
   },

@@ -17,7 +17,8 @@ interface MathLibrary {
 // [ems, points]: the largest space, rule or box a formula may ask for.
 const MAX_SIZE = [20, 200];
 
-const OPTIONS = { throwOnError: true, trust: false, strict: false, maxSize: MAX_SIZE, maxExpand: 1000 } as const;
+/** The options the library typesets with (the comparison benchmark gives another library the same). */
+export const MATH_OPTIONS = { throwOnError: true, trust: false, strict: false, maxSize: MAX_SIZE, maxExpand: 1000 } as const;
 
 let library: MathLibrary | null = null;
 let loading: Promise<boolean> | null = null;
@@ -87,7 +88,7 @@ export function typesetMath(tex: string, place: MathPlace): string {
   }
   let html: string;
   try {
-    html = library.renderToString(tex, { ...OPTIONS, displayMode: place !== 'inline' });
+    html = library.renderToString(tex, { ...MATH_OPTIONS, displayMode: place !== 'inline' });
   } catch (err) {
     return errorHtml(tex, place, err);
   }

@@ -92,6 +92,31 @@ describe('math syntax', () => {
   });
 });
 
+describe('long paragraphs', () => {
+  beforeAll(async () => {
+    expect(await loadMathLibrary()).toBe(true);
+  });
+
+  // The inline rule carries what it saw from one position of a paragraph to the next; a long
+  // paragraph of these pieces, or many paragraphs of them, must read exactly as each piece alone.
+  it.each([
+    ['prices', '$5 and $10,'],
+    ['a formula after prices', '$5 or $x$ now'],
+    ['runs of dollars', '$$$x$ $$$$ $$y$$'],
+    ['formulas next to each other', '$a$$b$ $c$'],
+    ['escaped dollars before formulas', '\\$$x$ and \\$ $y$'],
+    ['marks and no dollar', 'a_b* c\\d [e] `f` <g'],
+    ['formulas in emphasis and a link label', '*$a$* [$b$](u) **$$c$$**'],
+    ['a dollar as the last character', 'cost 5$'],
+  ])('%s', (_, piece) => {
+    const one = html(piece);
+    const times = 300;
+    const inner = one.slice('<p>'.length, -'</p>\n'.length);
+    expect(html(Array(times).fill(piece).join(' '))).toBe(`<p>${Array(times).fill(inner).join(' ')}</p>\n`);
+    expect(html(Array(times).fill(piece).join('\n\n'))).toBe(one.repeat(times));
+  });
+});
+
 describe('hostile formulas', () => {
   beforeAll(async () => {
     await loadMathLibrary();

@@ -11,6 +11,7 @@
 #include "lib/json_text.h"
 #include "lib/utf8.h"
 #include "platform/gtk/message_dialog.h"
+#include "platform/gtk/page_scheme.h"
 #include "platform/gtk/pdf_printing.h"
 
 namespace korvane::gtk {
@@ -51,6 +52,14 @@ void enable_automation(WebKitWebContext* context, WebKitWebView* web_view) {
                      }), nullptr);
 }
 
+void append_line(const std::string& path, const std::string& text) {
+    if (FILE* file = std::fopen(path.c_str(), "a")) {
+        std::string line = text + "\n";
+        std::fwrite(line.data(), 1, line.size(), file);
+        std::fclose(file);
+    }
+}
+
 // The desktop's services, with what a test cannot drive or read replaced as the variables ask.
 class AutomationServices final : public PlatformServices {
 public:
@@ -58,6 +67,7 @@ public:
         : desktop_(desktop_services()),
           print_to_(non_empty(variable("KORVANE_PRINT_TO"))),
           dialog_log_(non_empty(variable("KORVANE_DIALOG_LOG"))),
+          page_log_(non_empty(variable("KORVANE_PAGE_LOG"))),
           folder_pick_(variable("KORVANE_FOLDER_PICK")) {}
 
     bool drives_web_view() const override { return true; }
@@ -69,6 +79,7 @@ public:
         else
             desktop_->attach(context, web_view, content_manager);
         enable_automation(context, web_view);
+        if (page_log_) watch_page_requests([log = *page_log_](std::string_view path) { append_line(log, std::string(path)); });
     }
 
     void pick_folder(GtkWindow* parent, const std::string& title, CallReplyPtr reply) override {
@@ -94,17 +105,13 @@ public:
 
 private:
     void log_dialog(const nlohmann::json& entry) const {
-        if (!dialog_log_) return;
-        if (FILE* file = std::fopen(dialog_log_->c_str(), "a")) {
-            std::string line = compact_json(entry) + "\n";
-            std::fwrite(line.data(), 1, line.size(), file);
-            std::fclose(file);
-        }
+        if (dialog_log_) append_line(*dialog_log_, compact_json(entry));
     }
 
     std::unique_ptr<PlatformServices> desktop_;
     std::optional<std::string> print_to_;
     std::optional<std::string> dialog_log_;
+    std::optional<std::string> page_log_;
     std::optional<std::string> folder_pick_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/gtk/page_scheme.h"
 
 #include <string>
+#include <utility>
 
 #include "lib/page_files.h"
 
@@ -9,8 +10,14 @@ namespace {
 
 void delete_string(gpointer data) { delete static_cast<std::string*>(data); }
 
+std::function<void(std::string_view)>& request_watcher() {
+    static std::function<void(std::string_view)> watcher;
+    return watcher;
+}
+
 void answer_page_request(WebKitURISchemeRequest* request, gpointer) {
     const char* path = webkit_uri_scheme_request_get_path(request);
+    if (request_watcher()) request_watcher()(path ? path : "");
     auto found = resolve_page_file(path ? path : "", page_files());
     if (!found) {
         GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "%s not found",
@@ -37,6 +44,10 @@ void register_page_scheme(WebKitWebContext* context) {
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     webkit_security_manager_register_uri_scheme_as_secure(security, kPageScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kPageScheme);
+}
+
+void watch_page_requests(std::function<void(std::string_view path)> watcher) {
+    request_watcher() = std::move(watcher);
 }
 
 bool is_page_url(std::string_view uri) {

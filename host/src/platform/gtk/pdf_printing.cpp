@@ -2,14 +2,11 @@
 
 #include <cstdio>
 
+#include "platform/gtk/pdf_print_settings.h"
 #include "platform/gtk/printing.h"
 
 namespace korvane::gtk {
 namespace {
-
-// The name of GTK's "print to file" printer. GTK names it with its own translation of
-// "Print to File", so the same look-up in GTK's message catalogue gives the name in any locale.
-std::string file_printer_name() { return g_dgettext("gtk30", "Print to File"); }
 
 struct PdfJob {
     std::string partial_path;
@@ -43,14 +40,7 @@ void print_to_pdf(WebKitPrintOperation* operation, const std::string& path) {
     g_free(absolute);
     char* uri = g_filename_to_uri(job->partial_path.c_str(), nullptr, nullptr);
 
-    GtkPrintSettings* settings = gtk_print_settings_new();
-    gtk_print_settings_set_printer(settings, file_printer_name().c_str());
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    GtkPaperSize* a4 = gtk_paper_size_new(GTK_PAPER_NAME_A4);
-    gtk_print_settings_set_paper_size(settings, a4);
-    gtk_paper_size_free(a4);
-
+    GtkPrintSettings* settings = pdf_print_settings(uri);
     webkit_print_operation_set_print_settings(operation, settings);
     use_book_page_setup(operation);
     g_object_ref(operation);
