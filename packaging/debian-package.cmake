@@ -23,7 +23,7 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The whole interface is Japanese; without a CJK font its labels are unreadable boxes. Documents
 # use emoji (":rocket:" short codes too), which show as empty boxes without an emoji font.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-noto-color-emoji")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk, fonts-noto-color-emoji, fonts-texgyre-math")
 
 # The package's change log, compressed as Debian keeps it (no name or time stamp in the gzip
 # header, so equal input gives an equal file).
