@@ -42,6 +42,8 @@ export interface FindStatus {
   active: boolean;
   /** False until the search has counted the whole book. */
   counted: boolean;
+  /** Goes up each time a search begins or stops, so the results list knows to build again. */
+  searchNumber: number;
 }
 
 const SLICE_MS = 10; // longest stretch of searching or reading at a time
@@ -49,7 +51,7 @@ const MARGIN_TOP = 72; // px between the view's top edge and a match scrolled to
 const MARGIN_BOTTOM = 40; // px kept free at the view's bottom
 
 export function useFind(target: () => FindTarget | null) {
-  const status = reactive<FindStatus>({ total: 0, ordinal: 0, active: false, counted: false });
+  const status = reactive<FindStatus>({ total: 0, ordinal: 0, active: false, counted: false, searchNumber: 0 });
   const schedule = createFindSchedule(onFrame, work);
   const bookText = watchBookText(onBookChanged);
   let search: FindSearch | null = null;
@@ -168,6 +170,7 @@ export function useFind(target: () => FindTarget | null) {
     revealRetries = 1;
     paintPending = true;
     status.active = true;
+    status.searchNumber++;
   }
 
   function publish() {
@@ -218,6 +221,7 @@ export function useFind(target: () => FindTarget | null) {
     revealPending = false;
     paintPending = false;
     Object.assign(status, { total: 0, ordinal: 0, active: false, counted: false });
+    status.searchNumber++;
     clearMatches();
   }
 
@@ -253,6 +257,28 @@ export function useFind(target: () => FindTarget | null) {
     }
   }
 
+  /** Makes the match at `offset` of `section` current and scrolls to it, as a jump (chosen in
+   *  the results list): the place the view leaves is kept for going back. */
+  function goTo(section: number, offset: number) {
+    const elements = target();
+    const book = bookText.current();
+    const ref = search?.select(section, offset);
+    if (!elements || !book || !search || !ref) return;
+    publish();
+    if (!rangeInView(elements.container, book.range(section, offset, search.length), MARGIN_TOP)) {
+      leftPlaceKept = true;
+      elements.beforeJump?.();
+    }
+    revealRetries = 1;
+    reveal(elements, ref);
+  }
+
+  /** The search running now and the text it searches, for the results list; null when none. */
+  function results(): { search: FindSearch; book: BookText } | null {
+    const book = bookText.current();
+    return search && book ? { search, book } : null;
+  }
+
   /** Stops finding: no search, nothing painted; the book's text is kept for the next search. */
   function stop() {
     const current = search?.current;
@@ -270,5 +296,5 @@ export function useFind(target: () => FindTarget | null) {
     bookText.disconnect();
   });
 
-  return { status, find, prepare, next: () => step(1), previous: () => step(-1), stop };
+  return { status, find, prepare, next: () => step(1), previous: () => step(-1), stop, goTo, results };
 }
