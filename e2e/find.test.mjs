@@ -7,6 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { chapters } from './lib/fixtures.mjs';
+import { READING_PLACE } from './lib/reading-place.mjs';
 import { waitFor } from './lib/poll.mjs';
 import { useDisplay, useKorvane } from './lib/session.mjs';
 
@@ -219,6 +220,45 @@ describe('find in the book', () => {
     await session.app.key('ctrl+f');
     await typeInField('灯台守');
     await waitCount('1 / 3');
+  });
+
+  it('lists every match by file and heading, and a match chosen in another file is a jump Alt+Left goes back from', async () => {
+    const place = () => session.app.script(READING_PLACE);
+    await session.app.key('ctrl+f');
+    await typeInField('灯台守');
+    await waitCount('1 / 3');
+    await waitFor(async () => (await current())?.inView, { what: 'the first match in view' });
+    await session.app.bookSettled();
+    const before = await place();
+    await session.app.key('alt+Return');
+    const list = () => session.app.script(`return [...document.querySelectorAll('.kv-fr-file')].map((file) => ({
+      file: file.querySelector('.kv-fr-file-label').textContent,
+      headings: [...file.querySelectorAll('.kv-fr-heading')].map((h) => h.textContent),
+      rows: [...file.querySelectorAll('.kv-fr-row')].map((row) => row.textContent),
+      marked: [...file.querySelectorAll('.kv-fr-match')].map((mark) => mark.textContent) }))`);
+    await session.app.waitScript("return document.querySelector('.kv-find-results-head')?.textContent === '3 件'", 'the list counted');
+    const shown = await list();
+    assert.deepEqual(shown.map((f) => [f.file, f.headings, f.marked]), [
+      ['chapter2.md', ['第2章 節3'], ['灯台守']],
+      ['chapter7.md', ['第7章 節3'], ['灯台守']],
+      ['chapter11.md', ['第11章 節3'], ['灯台守']],
+    ]);
+    assert.ok(shown[0].rows[0].endsWith('灯台守は Lighthouse の番人です。'), shown[0].rows[0]);
+    assert.ok(shown[1].rows[0].includes("const keeper = '灯台守'; // lighthouse keeper"), shown[1].rows[0]);
+    await (await session.app.driver.findElement({ css: '.kv-fr-file:nth-child(3) .kv-fr-row' })).click();
+    await session.app.waitScript("return !document.querySelector('.kv-find-results')", 'the list to close');
+    await waitCount('3 / 3');
+    const chosen = await waitFor(async () => {
+      const m = await current();
+      return m?.inView && m.file === 'chapter11--__file__' && m;
+    }, { what: 'the chosen match in view' });
+    assert.equal(chosen.text, '灯台守');
+    await session.app.bookSettled();
+    await session.app.key('alt+Left');
+    await waitFor(async () => {
+      const now = await place();
+      return now?.id === before.id && Math.abs(now.offset - before.offset) <= 2;
+    }, { what: `back at ${before.id}, ${before.offset} px` });
   });
 
   it('clears the find state when another book is shown, keeping the bar open', async () => {
