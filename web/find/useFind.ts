@@ -64,6 +64,10 @@ export function useFind(target: () => FindTarget | null) {
   let reading = false; // the book's text is being read ahead of a search
   let paintPending = false;
   let scrollContainer: HTMLElement | null = null;
+  // Whether the matches other than the current one are painted. Not while the results list is
+  // open: with many painted, every change of the list had the engine work for up to seconds
+  // before its next frame.
+  let othersPainted = true;
   // Whether the place the reader was at before find first moved the view is kept (once per
   // opening of the bar, so going back returns to where the search began).
   let leftPlaceKept = false;
@@ -200,7 +204,7 @@ export function useFind(target: () => FindTarget | null) {
   function paint(container: HTMLElement) {
     paintPending = false;
     const book = bookText.current();
-    if (search && book) paintInView(book, search, container);
+    if (search && book) paintInView(book, search, container, othersPainted ? undefined : 0);
   }
 
   function onScroll() {
@@ -273,6 +277,13 @@ export function useFind(target: () => FindTarget | null) {
     reveal(elements, ref);
   }
 
+  /** Paints the other matches too (true), or the current match alone. */
+  function paintOthers(on: boolean) {
+    othersPainted = on;
+    paintPending = true;
+    schedule.frame();
+  }
+
   /** The search running now and the text it searches, for the results list; null when none. */
   function results(): { search: FindSearch; book: BookText } | null {
     const book = bookText.current();
@@ -296,5 +307,5 @@ export function useFind(target: () => FindTarget | null) {
     bookText.disconnect();
   });
 
-  return { status, find, prepare, next: () => step(1), previous: () => step(-1), stop, goTo, results };
+  return { status, find, prepare, next: () => step(1), previous: () => step(-1), stop, goTo, results, paintOthers };
 }

@@ -41,6 +41,9 @@ export function useFindResults(
   let built: FileResults[] = [];
   let next = 0; // the section to look at next
   let query = '';
+  // The same query searched again (the book's text changed): the list shown stays until the new
+  // one is whole, so it does not shrink and grow back while the reader moves through it.
+  let holdShown = false;
   const kept = new Map<number, Kept>();
   const limits = new Map<number, number>();
 
@@ -48,6 +51,7 @@ export function useFindResults(
     schedule.cancel();
     const now = source();
     const newQuery = now?.search.query ?? '';
+    holdShown = newQuery === query && files.value.length > 0;
     if (newQuery !== query) {
       query = newQuery;
       kept.clear();
@@ -75,9 +79,10 @@ export function useFindResults(
       if (matches.length > 0) built.push(resultsOf(section, matches, book, search.length, listed[section]));
       if (performance.now() - started >= SLICE_MS) break;
     }
-    files.value = built.slice();
-    complete.value = next >= book.count;
-    if (!complete.value) schedule.slice();
+    const whole = next >= book.count;
+    if (whole || !holdShown) files.value = built.slice();
+    complete.value = whole;
+    if (!whole) schedule.slice();
   }
 
   function resultsOf(

@@ -326,7 +326,10 @@ describe('the results list', () => {
     await key('PageDown'); // past the twentieth row: 「さらに表示」
     expect(wrapper.get('.kv-fr-more').classes('active')).toBe(true);
     await key('Enter');
-    expect([rows().length, wrapper.find('.kv-fr-more').exists(), activeRow()]).toEqual([25, false, 20]);
+    // (The list puts in the page only the lines near its view, which this page without layout
+    // counts as its top: the rows around the active one are looked at, not all of them.)
+    expect(wrapper.find('.kv-fr-more').exists()).toBe(false);
     expect(wrapper.get('.kv-fr-row.active .kv-fr-match').element.nextSibling?.textContent).toMatch(/^20 /);
+    expect(rows().at(-1)).toMatch(/fox24$/);
   });
 });

@@ -4,6 +4,7 @@ import { renderFile } from '../render';
 import { BookText } from '../find/bookText';
 import { FindSearch } from '../find/findSearch';
 import { excerpt, fileResults, type FileResults } from '../find/findResults';
+import { lineHeights, linesInView, type ResultLine } from '../find/resultLines';
 import { shownArticle } from './render-helpers';
 
 afterEach(() => {
@@ -102,5 +103,33 @@ describe('an excerpt', () => {
   ])('%s', (_, text, offset, length, before, after) => {
     const found = excerpt(text, offset, length);
     expect([found.before, found.after]).toEqual([before, after]);
+  });
+});
+
+describe('the lines of the list in view', () => {
+  // A file line (30 px) then rows (26 px each): row n begins at 30 + 26 (n - 1).
+  const lines = (rows: number): ResultLine[] => [
+    { kind: 'file', key: 'f', label: 'a.md', total: rows },
+    ...Array.from({ length: rows }, (_, i) => ({ kind: 'row' as const, key: `r${i + 1}`, section: 0, row: { offset: i, before: '', match: 'x', after: '' } })),
+  ];
+  const keysInView = (count: number, scrollTop: number, viewHeight: number) => {
+    const all = lines(count);
+    const shown = linesInView(all, lineHeights(all), scrollTop, viewHeight);
+    return [shown[0]?.line.key, shown.at(-1)?.line.key, shown[0]?.top];
+  };
+
+  it.each([
+    ['at the top, the view and 400 px below', 1000, 0, 520, ['f', 'r35', 0]],
+    ['scrolled, 400 px above and below the view too', 1000, 2630, 520, ['r85', 'r136', 2214]],
+    ['at the end', 1000, 26030 - 520, 520, ['r965', 'r1000', 25094]],
+    ['not laid out yet: as if 600 px tall', 1000, 0, 0, ['f', 'r38', 0]],
+    ['a list shorter than its view, whole', 3, 0, 520, ['f', 'r3', 0]],
+    ['a file line alone', 0, 0, 520, ['f', 'f', 0]],
+  ])('%s', (_, count, scrollTop, viewHeight, expected) => {
+    expect(keysInView(count, scrollTop, viewHeight)).toEqual(expected);
+  });
+
+  it('gives the whole height last', () => {
+    expect(lineHeights(lines(3)).at(-1)).toBe(30 + 3 * 26);
   });
 });
