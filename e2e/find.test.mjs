@@ -231,11 +231,19 @@ describe('find in the book', () => {
     await session.app.bookSettled();
     const before = await place();
     await session.app.key('alt+Return');
-    const list = () => session.app.script(`return [...document.querySelectorAll('.kv-fr-file')].map((file) => ({
-      file: file.querySelector('.kv-fr-file-label').textContent,
-      headings: [...file.querySelectorAll('.kv-fr-heading')].map((h) => h.textContent),
-      rows: [...file.querySelectorAll('.kv-fr-row')].map((row) => row.textContent),
-      marked: [...file.querySelectorAll('.kv-fr-match')].map((mark) => mark.textContent) }))`);
+    // The list's lines in order, grouped under the file lines (the id of each row to click it).
+    const list = () => session.app.script(`const files = [];
+      for (const line of document.querySelectorAll('.kv-fr-line')) {
+        if (line.classList.contains('kv-fr-file-name')) {
+          files.push({ file: line.querySelector('.kv-fr-file-label').textContent, headings: [], rows: [], marked: [], ids: [] });
+        } else if (line.classList.contains('kv-fr-heading')) files.at(-1).headings.push(line.textContent.trim());
+        else {
+          files.at(-1).rows.push(line.textContent);
+          files.at(-1).ids.push(line.id);
+          files.at(-1).marked.push(...[...line.querySelectorAll('.kv-fr-match')].map((mark) => mark.textContent));
+        }
+      }
+      return files;`);
     await session.app.waitScript("return document.querySelector('.kv-find-results-head')?.textContent === '3 件'", 'the list counted');
     const shown = await list();
     assert.deepEqual(shown.map((f) => [f.file, f.headings, f.marked]), [
@@ -245,7 +253,7 @@ describe('find in the book', () => {
     ]);
     assert.ok(shown[0].rows[0].endsWith('灯台守は Lighthouse の番人です。'), shown[0].rows[0]);
     assert.ok(shown[1].rows[0].includes("const keeper = '灯台守'; // lighthouse keeper"), shown[1].rows[0]);
-    await (await session.app.driver.findElement({ css: '.kv-fr-file:nth-child(3) .kv-fr-row' })).click();
+    await (await session.app.driver.findElement({ id: shown[2].ids[0] })).click();
     await session.app.waitScript("return !document.querySelector('.kv-find-results')", 'the list to close');
     await waitCount('3 / 3');
     const chosen = await waitFor(async () => {
