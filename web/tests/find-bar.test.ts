@@ -318,6 +318,29 @@ describe('the results list', () => {
     expect([rows(), wrapper.get('.kv-find-results-head').text()]).toEqual([[], '見つかりません']);
   });
 
+  it("keeps the row the reader moved to when the current match's row is built only later", async () => {
+    await wrapper.setProps({ listedFiles: listed() });
+    await wrapper.vm.show();
+    await type('fox');
+    await settle();
+    await key('Enter');
+    await key('Enter'); // the current match is in file c
+    // A slow page: each slice of building gets through one file only.
+    let clock = 0;
+    vi.spyOn(performance, 'now').mockImplementation(() => (clock += 10));
+    const press = (init: KeyboardEventInit) =>
+      field().element.dispatchEvent(new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init }));
+    press({ key: 'Enter', altKey: true });
+    await nextTick();
+    await nextTick();
+    expect(rows()).toEqual(['Fox', 'The quick brown fox.']); // file a alone so far
+    press({ key: 'ArrowDown' });
+    await settle();
+    vi.restoreAllMocks();
+    expect(rows()).toEqual(['Fox', 'The quick brown fox.', 'FOX in code']);
+    expect(activeRow()).toBe(1);
+  });
+
   it('shows the first rows of a file and more on request, going on at the first row added', async () => {
     showBook([renderFile({ name: 'a.md', content: Array.from({ length: 25 }, (_, i) => `fox${i}`).join(' ') })]);
     await openList('fox');
