@@ -318,6 +318,16 @@ describe('the results list', () => {
     expect([rows(), wrapper.get('.kv-find-results-head').text()]).toEqual([[], '見つかりません']);
   });
 
+  it('takes in a file that fills in while it is open, keeping the row the reader is at', async () => {
+    await openList('fox');
+    await key('ArrowDown');
+    // File b's section is filled with new text, as a file rendered late fills its placeholder.
+    article.querySelectorAll('section.kv-file')[1].innerHTML = renderFile({ name: 'b.md', content: 'A fox at sea.' }).html;
+    await settle();
+    expect(rows()).toEqual(['Fox', 'The quick brown fox.', 'A fox at sea.', 'FOX in code']);
+    expect([activeRow(), wrapper.get('.kv-find-results-head').text()]).toEqual([1, '4 件']);
+  });
+
   it("keeps the row the reader moved to when the current match's row is built only later", async () => {
     await wrapper.setProps({ listedFiles: listed() });
     await wrapper.vm.show();
