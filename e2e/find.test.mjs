@@ -7,6 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { chapters } from './lib/fixtures.mjs';
+import { READING_PLACE } from './lib/reading-place.mjs';
 import { waitFor } from './lib/poll.mjs';
 import { useDisplay, useKorvane } from './lib/session.mjs';
 
@@ -219,6 +220,53 @@ describe('find in the book', () => {
     await session.app.key('ctrl+f');
     await typeInField('灯台守');
     await waitCount('1 / 3');
+  });
+
+  it('lists every match by file and heading, and a match chosen in another file is a jump Alt+Left goes back from', async () => {
+    const place = () => session.app.script(READING_PLACE);
+    await session.app.key('ctrl+f');
+    await typeInField('灯台守');
+    await waitCount('1 / 3');
+    await waitFor(async () => (await current())?.inView, { what: 'the first match in view' });
+    await session.app.bookSettled();
+    const before = await place();
+    await session.app.key('alt+Return');
+    // The list's lines in order, grouped under the file lines (the id of each row to click it).
+    const list = () => session.app.script(`const files = [];
+      for (const line of document.querySelectorAll('.kv-fr-line')) {
+        if (line.classList.contains('kv-fr-file-name')) {
+          files.push({ file: line.querySelector('.kv-fr-file-label').textContent, headings: [], rows: [], marked: [], ids: [] });
+        } else if (line.classList.contains('kv-fr-heading')) files.at(-1).headings.push(line.textContent.trim());
+        else {
+          files.at(-1).rows.push(line.textContent);
+          files.at(-1).ids.push(line.id);
+          files.at(-1).marked.push(...[...line.querySelectorAll('.kv-fr-match')].map((mark) => mark.textContent));
+        }
+      }
+      return files;`);
+    await session.app.waitScript("return document.querySelector('.kv-find-results-head')?.textContent === '3 件'", 'the list counted');
+    const shown = await list();
+    assert.deepEqual(shown.map((f) => [f.file, f.headings, f.marked]), [
+      ['chapter2.md', ['第2章 節3'], ['灯台守']],
+      ['chapter7.md', ['第7章 節3'], ['灯台守']],
+      ['chapter11.md', ['第11章 節3'], ['灯台守']],
+    ]);
+    assert.ok(shown[0].rows[0].endsWith('灯台守は Lighthouse の番人です。'), shown[0].rows[0]);
+    assert.ok(shown[1].rows[0].includes("const keeper = '灯台守'; // lighthouse keeper"), shown[1].rows[0]);
+    await (await session.app.driver.findElement({ id: shown[2].ids[0] })).click();
+    await session.app.waitScript("return !document.querySelector('.kv-find-results')", 'the list to close');
+    await waitCount('3 / 3');
+    const chosen = await waitFor(async () => {
+      const m = await current();
+      return m?.inView && m.file === 'chapter11--__file__' && m;
+    }, { what: 'the chosen match in view' });
+    assert.equal(chosen.text, '灯台守');
+    await session.app.bookSettled();
+    await session.app.key('alt+Left');
+    await waitFor(async () => {
+      const now = await place();
+      return now?.id === before.id && Math.abs(now.offset - before.offset) <= 2;
+    }, { what: `back at ${before.id}, ${before.offset} px` });
   });
 
   it('clears the find state when another book is shown, keeping the bar open', async () => {

@@ -1,6 +1,7 @@
 // The shown book's text, as find in the book searches it: one folded string per file section,
-// built once per section and kept until the section changes, and, for the few sections where a
-// match is shown, a map from text offsets back to the text nodes.
+// built once per section and kept until the section changes, with the text as written (for the
+// excerpts of the results list) and where each heading's text begins; and, for the few sections
+// where a match is shown, a map from text offsets back to the text nodes.
 //
 // A section's string is read natively (Range.toString between the left-out elements), which
 // touches no text node from script; on a 10 MiB book that is several times quicker than a walk
@@ -12,6 +13,16 @@ import { foldCase } from './findText';
  *  diagrams). */
 const LEFT_OUT = '.kv-anchor, .kv-code-lang, .kv-fn-back, style, script, template, svg title, svg desc';
 
+/** The headings a reader's place can be (the sidebar lists them). */
+const HEADINGS = '.kv-heading[id]';
+
+/** Where a heading's text begins and ends in its section's text. */
+export interface HeadingSpan {
+  id: string;
+  offset: number;
+  end: number;
+}
+
 export interface NodeMap {
   /** The section's text nodes in document order, left-out elements skipped. */
   nodes: Text[];
@@ -22,8 +33,16 @@ export interface NodeMap {
   blockStarts: number[];
 }
 
+/** A section's text as written, and its headings. */
+interface ReadSection {
+  text: string;
+  headings: HeadingSpan[];
+}
+
 interface Section {
   element: HTMLElement;
+  read: ReadSection | null;
+  /** `read.text` folded, which is what find searches. */
   text: string | null;
   map: NodeMap | null;
 }
@@ -39,7 +58,7 @@ export class BookText {
   /** Forgets everything and takes the article's sections afresh (a new book was shown). */
   reset(): void {
     const elements = Array.from(this.article.querySelectorAll<HTMLElement>(':scope > section.kv-file'));
-    this.sections = elements.map((element) => ({ element, text: null, map: null }));
+    this.sections = elements.map((element) => ({ element, read: null, text: null, map: null }));
     this.bySection = new Map(elements.map((element, index) => [element, index]));
   }
 
@@ -62,6 +81,7 @@ export class BookText {
   invalidate(index: number): void {
     const section = this.sections[index];
     if (section) {
+      section.read = null;
       section.text = null;
       section.map = null;
     }
@@ -80,8 +100,24 @@ export class BookText {
   /** The section's folded text. */
   text(index: number): string {
     const section = this.sections[index];
-    if (section.text === null) section.text = foldCase(readText(section.element));
+    if (section.text === null) section.text = foldCase(this.read(index).text);
     return section.text;
+  }
+
+  /** The section's text as written; its offsets are those of the folded text. */
+  writtenText(index: number): string {
+    return this.read(index).text;
+  }
+
+  /** The section's headings, in document order, where their text begins and ends. */
+  headings(index: number): readonly HeadingSpan[] {
+    return this.read(index).headings;
+  }
+
+  private read(index: number): ReadSection {
+    const section = this.sections[index];
+    section.read ??= readText(section.element);
+    return section.read;
   }
 
   map(index: number): NodeMap {
@@ -120,21 +156,48 @@ function leftOutElements(root: Element): Element[] {
   return outer;
 }
 
-/** The text of `root` without the left-out elements, read between them. */
-function readText(root: Element): string {
-  const skipped = leftOutElements(root);
-  if (skipped.length === 0) return root.textContent ?? '';
+/** The text of `root` without the left-out elements, read between them, and where each heading
+ *  begins and ends in it (read up to each heading's edges, in the same pass). */
+function readText(root: Element): ReadSection {
+  const marks = root.querySelectorAll(`${LEFT_OUT}, ${HEADINGS}`);
+  if (marks.length === 0) return { text: root.textContent ?? '', headings: [] };
   const parts: string[] = [];
+  const headings: HeadingSpan[] = [];
+  let length = 0;
+  let skipped: Element | null = null; // the left-out element read last; what lies inside goes with it
+  let heading: Element | null = null; // the heading being read
   const range = document.createRange();
   range.setStart(root, 0);
-  for (const el of skipped) {
+  const read = () => {
+    const part = range.toString();
+    parts.push(part);
+    length += part.length;
+  };
+  const endHeading = () => {
+    range.setEndAfter(heading!);
+    read();
+    headings[headings.length - 1].end = length;
+    range.setStartAfter(heading!);
+    heading = null;
+  };
+  for (const el of marks) {
+    if (skipped?.contains(el)) continue;
+    if (heading && !heading.contains(el)) endHeading();
     range.setEndBefore(el);
-    parts.push(range.toString());
-    range.setStartAfter(el);
+    read();
+    if (el.matches(LEFT_OUT)) {
+      skipped = el;
+      range.setStartAfter(el);
+    } else {
+      headings.push({ id: el.id, offset: length, end: length });
+      heading = el;
+      range.setStartBefore(el);
+    }
   }
+  if (heading) endHeading();
   range.setEnd(root, root.childNodes.length);
-  parts.push(range.toString());
-  return parts.join('');
+  read();
+  return { text: parts.join(''), headings };
 }
 
 function mapNodes(root: Element): NodeMap {

@@ -23,7 +23,8 @@ export class FindSearch {
   /** Match start offsets per section; null while the section is not searched yet. */
   private readonly matches: Array<number[] | null>;
   private readonly anchor: FindAnchor;
-  private searched = 0;
+  /** Sections passed so far in the search's own order, from the anchor round the book. */
+  private passed = 0;
   private currentRef: MatchRef | null = null;
   private totalCount = 0;
 
@@ -39,7 +40,7 @@ export class FindSearch {
   }
 
   get done(): boolean {
-    return this.searched >= this.matches.length;
+    return this.passed >= this.matches.length;
   }
 
   get current(): MatchRef | null {
@@ -60,11 +61,9 @@ export class FindSearch {
   step(timeUp: () => boolean = () => false): boolean {
     const count = this.matches.length;
     while (!this.done) {
-      const section = (this.anchor.section + this.searched) % count;
-      const found = occurrences(this.book.text(section), this.query);
-      this.matches[section] = found;
-      this.totalCount += found.length;
-      this.searched++;
+      const section = (this.anchor.section + this.passed) % count;
+      const found = this.matchesIn(section);
+      this.passed++;
       if (!this.currentRef && found.length > 0) {
         const index = section === this.anchor.section ? firstAtOrAfter(found, this.anchor.offset) : 0;
         if (index < found.length) this.currentRef = { section, index };
@@ -77,6 +76,28 @@ export class FindSearch {
       if (timeUp()) break;
     }
     return this.done;
+  }
+
+  /** The match start offsets of one section, which is searched now unless it was already (the
+   *  results list reads the book in its order, ahead of the search's own). */
+  matchesIn(section: number): readonly number[] {
+    let found = this.matches[section];
+    if (!found) {
+      found = occurrences(this.book.text(section), this.query);
+      this.matches[section] = found;
+      this.totalCount += found.length;
+    }
+    return found;
+  }
+
+  /** Makes the match starting at `offset` of `section` current; null when there is none. */
+  select(section: number, offset: number): MatchRef | null {
+    if (section < 0 || section >= this.matches.length) return null;
+    const found = this.matchesIn(section);
+    const index = firstAtOrAfter(found, offset);
+    if (found[index] !== offset) return null;
+    this.currentRef = { section, index };
+    return this.currentRef;
   }
 
   /** The current match's number in the book, from 1; 0 when there is none. Needs `done`. */

@@ -7,13 +7,14 @@ import { spansInView } from './findView';
 
 const MAX_PAINTED = 1500; // matches painted at most at a time
 
-export function paintInView(book: BookText, search: FindSearch, container: HTMLElement): void {
+/** Paints the matches in and near the view (at most `most` besides the current one). */
+export function paintInView(book: BookText, search: FindSearch, container: HTMLElement, most = MAX_PAINTED): void {
   const current = search.current;
   const currentOffset = current ? search.offsetOf(current) : -1;
   const ranges: Range[] = [];
   let currentRange: Range | null = null;
   for (const span of spansInView(book, container, container.clientHeight / 2)) {
-    const room = MAX_PAINTED - ranges.length;
+    const room = most - ranges.length;
     if (room <= 0) break;
     for (const offset of search.matchesBetween(span.section, span.from, span.to, room)) {
       const range = book.range(span.section, offset, search.length);

@@ -42,6 +42,8 @@ export interface FindStatus {
   active: boolean;
   /** False until the search has counted the whole book. */
   counted: boolean;
+  /** Goes up each time a search begins or stops, so the results list knows to build again. */
+  searchNumber: number;
 }
 
 const SLICE_MS = 10; // longest stretch of searching or reading at a time
@@ -49,7 +51,7 @@ const MARGIN_TOP = 72; // px between the view's top edge and a match scrolled to
 const MARGIN_BOTTOM = 40; // px kept free at the view's bottom
 
 export function useFind(target: () => FindTarget | null) {
-  const status = reactive<FindStatus>({ total: 0, ordinal: 0, active: false, counted: false });
+  const status = reactive<FindStatus>({ total: 0, ordinal: 0, active: false, counted: false, searchNumber: 0 });
   const schedule = createFindSchedule(onFrame, work);
   const bookText = watchBookText(onBookChanged);
   let search: FindSearch | null = null;
@@ -62,6 +64,10 @@ export function useFind(target: () => FindTarget | null) {
   let reading = false; // the book's text is being read ahead of a search
   let paintPending = false;
   let scrollContainer: HTMLElement | null = null;
+  // Whether the matches other than the current one are painted. Not while the results list is
+  // open: with many painted, every change of the list had the engine work for up to seconds
+  // before its next frame.
+  let othersPainted = true;
   // Whether the place the reader was at before find first moved the view is kept (once per
   // opening of the bar, so going back returns to where the search began).
   let leftPlaceKept = false;
@@ -168,6 +174,7 @@ export function useFind(target: () => FindTarget | null) {
     revealRetries = 1;
     paintPending = true;
     status.active = true;
+    status.searchNumber++;
   }
 
   function publish() {
@@ -197,7 +204,7 @@ export function useFind(target: () => FindTarget | null) {
   function paint(container: HTMLElement) {
     paintPending = false;
     const book = bookText.current();
-    if (search && book) paintInView(book, search, container);
+    if (search && book) paintInView(book, search, container, othersPainted ? undefined : 0);
   }
 
   function onScroll() {
@@ -218,6 +225,7 @@ export function useFind(target: () => FindTarget | null) {
     revealPending = false;
     paintPending = false;
     Object.assign(status, { total: 0, ordinal: 0, active: false, counted: false });
+    status.searchNumber++;
     clearMatches();
   }
 
@@ -253,6 +261,35 @@ export function useFind(target: () => FindTarget | null) {
     }
   }
 
+  /** Makes the match at `offset` of `section` current and scrolls to it, as a jump (chosen in
+   *  the results list): the place the view leaves is kept for going back. */
+  function goTo(section: number, offset: number) {
+    const elements = target();
+    const book = bookText.current();
+    const ref = search?.select(section, offset);
+    if (!elements || !book || !search || !ref) return;
+    publish();
+    if (!rangeInView(elements.container, book.range(section, offset, search.length), MARGIN_TOP)) {
+      leftPlaceKept = true;
+      elements.beforeJump?.();
+    }
+    revealRetries = 1;
+    reveal(elements, ref);
+  }
+
+  /** Paints the other matches too (true), or the current match alone. */
+  function paintOthers(on: boolean) {
+    othersPainted = on;
+    paintPending = true;
+    schedule.frame();
+  }
+
+  /** The search running now and the text it searches, for the results list; null when none. */
+  function results(): { search: FindSearch; book: BookText } | null {
+    const book = bookText.current();
+    return search && book ? { search, book } : null;
+  }
+
   /** Stops finding: no search, nothing painted; the book's text is kept for the next search. */
   function stop() {
     const current = search?.current;
@@ -270,5 +307,5 @@ export function useFind(target: () => FindTarget | null) {
     bookText.disconnect();
   });
 
-  return { status, find, prepare, next: () => step(1), previous: () => step(-1), stop };
+  return { status, find, prepare, next: () => step(1), previous: () => step(-1), stop, goTo, results, paintOthers };
 }

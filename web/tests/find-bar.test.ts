@@ -249,3 +249,120 @@ describe('the find bar', () => {
     expect([field().element.value, count(), paintedCurrent()]).toEqual(['fox', '1 / 2', ['fox']]);
   });
 });
+
+describe('the results list', () => {
+  const listed = () => store.book.files.map((file) => ({ label: file.name, headings: file.headings }));
+  const rows = () => wrapper.findAll('.kv-fr-row:not(.kv-fr-more)').map((row) => row.text());
+  const activeRow = () => wrapper.findAll('.kv-fr-row').findIndex((row) => row.classes('active'));
+  const listOpen = () => wrapper.find('.kv-find-results').exists();
+  async function openList(query: string) {
+    await wrapper.setProps({ listedFiles: listed() });
+    await wrapper.vm.show();
+    await type(query);
+    await settle();
+    await key('Enter', { altKey: true });
+  }
+
+  it('opens on Alt+Enter with every match by file and heading, at the current match, not printed', async () => {
+    await wrapper.setProps({ listedFiles: listed() });
+    await wrapper.vm.show();
+    await type('fox');
+    await settle();
+    await key('Enter'); // the second match is current
+    await key('Enter', { altKey: true });
+    const names = wrapper.findAll('.kv-fr-file-name').map((name) => [name.get('.kv-fr-file-label').text(), name.get('.kv-fr-count').text()]);
+    expect(names).toEqual([['a.md', '2 件'], ['c.md', '1 件']]);
+    expect(wrapper.findAll('.kv-fr-heading').map((heading) => heading.text())).toEqual(['Fox']);
+    expect(rows()).toEqual(['Fox', 'The quick brown fox.', 'FOX in code']);
+    expect(wrapper.findAll('.kv-fr-match').map((mark) => mark.text())).toEqual(['Fox', 'fox', 'FOX']);
+    expect([activeRow(), wrapper.get('.kv-find-results-head').text()]).toEqual([1, '3 件']);
+    expect(field().attributes('aria-activedescendant')).toBe(wrapper.get('.kv-fr-row.active').attributes('id'));
+    expect(wrapper.get('.kv-find-results').attributes()).toHaveProperty('data-no-print');
+    expect(document.activeElement).toBe(field().element);
+  });
+
+  it('moves with the arrows within its ends and chooses with Enter; Escape closes it before the bar', async () => {
+    await openList('fox');
+    const seen = [activeRow()];
+    for (const name of ['ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowUp']) {
+      await key(name);
+      seen.push(activeRow());
+    }
+    expect(seen).toEqual([0, 1, 2, 2, 1]);
+    await key('Enter');
+    expect([listOpen(), count(), paintedCurrent(), revealed.at(-1)]).toEqual([false, '2 / 3', ['fox'], 'fox']);
+    expect(document.activeElement).toBe(field().element);
+    await key('Enter'); // the list closed, Enter goes on from the match chosen
+    expect(count()).toBe('3 / 3');
+    await key('Enter', { altKey: true });
+    await key('Escape');
+    expect([listOpen(), wrapper.find('.kv-find').exists()]).toEqual([false, true]);
+    await key('Escape');
+    expect(wrapper.find('.kv-find').exists()).toBe(false);
+  });
+
+  it('chooses the row clicked', async () => {
+    await openList('fox');
+    await wrapper.findAll('.kv-fr-row')[2].trigger('click');
+    await settle();
+    expect([listOpen(), count(), paintedCurrent()]).toEqual([false, '3 / 3', ['FOX']]);
+  });
+
+  it('follows the query as it changes', async () => {
+    await openList('fox');
+    await type('quick');
+    await settle();
+    expect(rows()).toEqual(['The quick brown fox.']);
+    await type('zebra');
+    await settle();
+    expect([rows(), wrapper.get('.kv-find-results-head').text()]).toEqual([[], '見つかりません']);
+  });
+
+  it('takes in a file that fills in while it is open, keeping the row the reader is at', async () => {
+    await openList('fox');
+    await key('ArrowDown');
+    // File b's section is filled with new text, as a file rendered late fills its placeholder.
+    article.querySelectorAll('section.kv-file')[1].innerHTML = renderFile({ name: 'b.md', content: 'A fox at sea.' }).html;
+    await settle();
+    expect(rows()).toEqual(['Fox', 'The quick brown fox.', 'A fox at sea.', 'FOX in code']);
+    expect([activeRow(), wrapper.get('.kv-find-results-head').text()]).toEqual([1, '4 件']);
+  });
+
+  it("keeps the row the reader moved to when the current match's row is built only later", async () => {
+    await wrapper.setProps({ listedFiles: listed() });
+    await wrapper.vm.show();
+    await type('fox');
+    await settle();
+    await key('Enter');
+    await key('Enter'); // the current match is in file c
+    // A slow page: each slice of building gets through one file only.
+    let clock = 0;
+    vi.spyOn(performance, 'now').mockImplementation(() => (clock += 10));
+    const press = (init: KeyboardEventInit) =>
+      field().element.dispatchEvent(new KeyboardEvent('keydown', { bubbles: true, cancelable: true, ...init }));
+    press({ key: 'Enter', altKey: true });
+    await nextTick();
+    await nextTick();
+    expect(rows()).toEqual(['Fox', 'The quick brown fox.']); // file a alone so far
+    press({ key: 'ArrowDown' });
+    await settle();
+    vi.restoreAllMocks();
+    expect(rows()).toEqual(['Fox', 'The quick brown fox.', 'FOX in code']);
+    expect(activeRow()).toBe(1);
+  });
+
+  it('shows the first rows of a file and more on request, going on at the first row added', async () => {
+    showBook([renderFile({ name: 'a.md', content: Array.from({ length: 25 }, (_, i) => `fox${i}`).join(' ') })]);
+    await openList('fox');
+    expect([rows().length, wrapper.get('.kv-fr-more').text()]).toEqual([20, 'さらに表示（残り 5 件）']);
+    await key('PageDown');
+    await key('PageDown'); // past the twentieth row: 「さらに表示」
+    expect(wrapper.get('.kv-fr-more').classes('active')).toBe(true);
+    await key('Enter');
+    // (The list puts in the page only the lines near its view, which this page without layout
+    // counts as its top: the rows around the active one are looked at, not all of them.)
+    expect(wrapper.find('.kv-fr-more').exists()).toBe(false);
+    expect(wrapper.get('.kv-fr-row.active .kv-fr-match').element.nextSibling?.textContent).toMatch(/^20 /);
+    expect(rows().at(-1)).toMatch(/fox24$/);
+  });
+});

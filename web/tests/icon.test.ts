@@ -5,11 +5,11 @@ import { ICON_PATHS } from '../ui/icons';
 
 const NAMES = [
   'folder', 'folder-open', 'file', 'book', 'refresh', 'printer', 'settings',
-  'sun', 'moon', 'x', 'chevron-down', 'chevron-right', 'alert', 'power', 'search', 'copy',
+  'sun', 'moon', 'x', 'chevron-down', 'chevron-right', 'alert', 'power', 'search', 'copy', 'list',
 ];
 
 describe('Icon', () => {
-  it('has a distinct drawing for each of the sixteen names', () => {
+  it('has a distinct drawing for each of its names', () => {
     expect(Object.keys(ICON_PATHS).sort()).toEqual([...NAMES].sort());
     expect(new Set(Object.values(ICON_PATHS)).size).toBe(NAMES.length);
   });

@@ -18,6 +18,7 @@ export const ICON_PATHS: Readonly<Record<string, string>> = {
   alert: 'M10.3 4.1L2.2 18a2 2 0 0 0 1.73 3h16.14a2 2 0 0 0 1.73-3L13.7 4.1a2 2 0 0 0-3.4 0ZM12 9.5v4M12 17h.01',
   power: 'M12 2.5v9M17.7 6.3a8.5 8.5 0 1 1-11.4 0',
   search: 'M11 4a7 7 0 1 0 0 14 7 7 0 1 0 0-14ZM20 20l-4-4',
+  list: 'M9 6h11M9 12h11M9 18h11M4.5 6h.01M4.5 12h.01M4.5 18h.01',
   copy: 'M9 9h10a2 2 0 0 1 2 2v8a2 2 0 0 1-2 2H11a2 2 0 0 1-2-2ZM5 15a2 2 0 0 1-2-2V5a2 2 0 0 1 2-2h8a2 2 0 0 1 2 2',
 };
 
