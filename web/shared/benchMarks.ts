@@ -48,24 +48,22 @@ export const findTimings = {
   },
 };
 
+/** Records a stretch of work under `name`, from the `start` it is given to now. */
+const stretch = (name: string) => (start: number) => measure(name, start);
+
 /** A book's arrival, in the stretches of the page's own work that may hold a frame back while its
- *  files come in: a turn handing files over (with the view's updates it causes), sanitising a
- *  file, filling a file's section, inserting the article. Kept for the latest load only. */
+ *  files come in. Kept for the latest load only. */
 export const loadTimings = {
   /** A new book begins to load. */
   loadBegins(): void {
     for (const name of LOAD_STRETCHES) performance.clearMeasures?.(name);
   },
-  turn(start: number): void {
-    measure(LOAD_TURN, start);
-  },
-  sanitize(start: number): void {
-    measure(LOAD_SANITIZE, start);
-  },
-  fill(start: number): void {
-    measure(LOAD_FILL, start);
-  },
-  show(start: number): void {
-    measure(LOAD_SHOW, start);
-  },
+  /** A frame's files handed over, with the view's updates they cause. */
+  turn: stretch(LOAD_TURN),
+  /** One file sanitised. */
+  sanitize: stretch(LOAD_SANITIZE),
+  /** Rendered files filled into their sections. */
+  fill: stretch(LOAD_FILL),
+  /** The new book's article inserted. */
+  show: stretch(LOAD_SHOW),
 };
