@@ -2,10 +2,13 @@
 // between two of the page's own animation frames from the open-folder event (and from a reload's)
 // until the whole book is ready, as startup-bench.mjs takes it, and what the page's own script did
 // in the longest gaps: the User Timing stretches "kv-load:*" (shared/benchMarks.ts) that began
-// inside each gap, summed by name. What a gap holds beyond them is the engine's own work (style,
-// layout, paint, collection) or another process holding the processor.
+// inside each gap, summed by name, and the longest time the page's thread itself was held in it (a
+// timer every 4 ms). A gap far longer than the thread was held is a frame the engine did not make
+// while the page was free: painting, the host's process or another process holding the processor.
 //
-// Usage: KORVANE_BIN=<build>/korvane node e2e/bench/load-frames-bench.mjs [runs]
+// Usage: KORVANE_BIN=<build>/korvane node e2e/bench/load-frames-bench.mjs [runs]   (GAPS=n: the
+// n longest gaps of each load are printed, 4 by default)
+import { readFileSync } from 'node:fs';
 import { startDisplay } from '../lib/display.mjs';
 import { makeProfile } from '../lib/profile.mjs';
 import { BENCH_FILES, makeBenchFolder } from '../lib/bench-book.mjs';
@@ -77,7 +80,7 @@ const results = { 'open folder': [], reload: [] };
 try {
   const { folder, total } = makeBenchFolder(work.root);
   console.log(`book: ${BENCH_FILES} files, ${(total / 1048576).toFixed(2)} MiB; ${RUNS} runs; load average ` +
-    (await import('node:fs')).readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' '));
+    readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' '));
   for (let run = 0; run < RUNS; run++) {
     const started = await launched(display, { KORVANE_FOLDER_PICK: folder });
     try {
