@@ -55,6 +55,7 @@ bench: build
 	$(BUILD_DIR)/korvane_bench
 	node web/bench/render-bench.mjs
 	KORVANE_BIN=$(abspath $(BUILD_DIR))/korvane node e2e/bench/startup-bench.mjs
+	KORVANE_BIN=$(abspath $(BUILD_DIR))/korvane node e2e/bench/load-frames-bench.mjs
 	KORVANE_BIN=$(abspath $(BUILD_DIR))/korvane node e2e/bench/find-bench.mjs
 	KORVANE_BIN=$(abspath $(BUILD_DIR))/korvane node e2e/bench/heavy-bench.mjs
 	KORVANE_BIN=$(abspath $(BUILD_DIR))/korvane node e2e/bench/live-reload-bench.mjs 3

@@ -154,6 +154,65 @@ describe('a big book', () => {
   });
 });
 
+// Find typed as soon as a big book is shown, for a word only in a late file: that file is still a
+// placeholder when the word is typed, and the view goes to the match once the file is in, and
+// stays there once the files after it are in, also where the load holds a place to set again when
+// the book is whole (a reload keeps the reading place).
+describe('find typed while a big book arrives', () => {
+  const session = useKorvane(screen, {
+    book: { name: 'arriving', files: bigBook() },
+    restore: false,
+    env: ({ folder }) => ({ KORVANE_FOLDER_PICK: folder }),
+  });
+  // Rendered before the last files: the book is whole only after the view went to the match.
+  const late = BIG_FILES - 3;
+  const word = `第${late}章`;
+  const lateFile = `${chapterId(late)}--__file__`;
+  // In the page: whether the late file's section is still a placeholder when the whole word is
+  // typed (its search begins in the next frame).
+  const WATCH_TYPED = `window.__latePendingWhenTyped = null;
+    document.querySelector('.kv-find-input').addEventListener('input', (event) => {
+      if (event.target.value !== arguments[0]) return;
+      window.__latePendingWhenTyped = document.getElementById(arguments[1]).closest('section').classList.contains('kv-pending');
+    });`;
+  // The current match, when it is the word, in the late file and inside the view.
+  const MATCH_IN_VIEW = `const mark = CSS.highlights.get('kv-find-current');
+    if (!mark || mark.size !== 1) return false;
+    const range = [...mark][0];
+    const r = range.getBoundingClientRect();
+    const view = document.querySelector('.kv-book').getBoundingClientRect();
+    const file = range.startContainer.parentElement.closest('section.kv-file').querySelector('.kv-file-anchor').id;
+    return range.toString() === arguments[0] && file === arguments[1] && r.height > 0 && r.top >= view.top && r.bottom <= view.bottom;`;
+
+  const loads = [
+    ['opened from the folder picker', 'menu:open-folder'],
+    ['read again with the view at its top', 'menu:reload'],
+  ];
+  for (const [name, event] of loads) {
+    it(`lands on a match in a file not rendered yet, ${name}`, async () => {
+      const { app } = session;
+      if (await app.script("return !!document.querySelector('.kv-find')")) {
+        await app.script("document.querySelector('.kv-find-input').focus()");
+        await app.key('Escape');
+        await app.waitScript("return !document.querySelector('.kv-find')", 'the find bar closed');
+      }
+      await app.script("document.querySelector('.kv-book').scrollTop = 0");
+      await app.script(WATCH_LOAD, BIG_FILES);
+      await app.script(`window.__korvaneHostEvent('${event}', null)`);
+      await waitShown(app, 'the book shown');
+      await app.script("window.__korvaneHostEvent('menu:find', null)");
+      await app.waitScript("return document.activeElement?.classList.contains('kv-find-input')", 'the find field');
+      await app.script(WATCH_TYPED, word, lateFile);
+      await (await app.driver.findElement({ css: '.kv-find-input' })).sendKeys(word);
+      assert.equal(await app.script('return window.__latePendingWhenTyped'), true, 'its file is a placeholder when the word is typed');
+      await app.waitScript(MATCH_IN_VIEW, 'the match in view', { args: [word, lateFile], timeout: 60000 });
+      await waitEnd(app, 'the whole book');
+      await app.bookSettled();
+      assert.equal(await app.script(MATCH_IN_VIEW, word, lateFile), true, 'the match is still in view once every file is in');
+    });
+  }
+});
+
 // Underscores opening emphasis with no closer: this engine parses them for far longer than the
 // render time limit of a short file.
 const CRAFTED = '_a'.repeat(30_000);

@@ -18,7 +18,7 @@
 import { startDisplay } from '../lib/display.mjs';
 import { makeProfile } from '../lib/profile.mjs';
 import { launchKorvane } from '../lib/korvane.mjs';
-import { BENCH_FILES, makeBenchFolder } from '../lib/bench-book.mjs';
+import { BENCH_BOOK_SHOWN, BENCH_FILES, makeBenchFolder } from '../lib/bench-book.mjs';
 
 const REPEATS = Number(process.argv[2] ?? 3);
 const TYPING_INTERVAL_MS = 150;
@@ -124,8 +124,8 @@ try {
   await app.waitScript("return !!document.querySelector('.kv-book-empty')", 'the empty book view', { timeout: 30000 });
   await app.driver.manage().setTimeouts({ script: LIMIT_MS });
   await app.script("window.__korvaneHostEvent('menu:open-folder', null)");
-  await app.waitScript(`return document.querySelectorAll('.kv-book section.kv-file').length === ${BENCH_FILES}`,
-    'the benchmark book', { timeout: LIMIT_MS });
+  // Every file rendered: find is timed in the whole book, not racing the files still arriving.
+  await app.waitScript(BENCH_BOOK_SHOWN, 'the whole benchmark book', { timeout: LIMIT_MS });
   const idle = await app.driver.executeAsyncScript(idleFrames, 2000);
 
   const type = (word) => app.driver.executeAsyncScript(typeWord, word, TYPING_INTERVAL_MS);

@@ -237,6 +237,9 @@ export function useFind(target: () => FindTarget | null) {
     query = text;
     queryChanged = true;
     revealOnBegin = true;
+    // Until its search begins, the match shown is the previous text's: a file filling in
+    // meanwhile must not take the new text's match for one already shown.
+    shown = false;
     schedule.frame();
   }
 

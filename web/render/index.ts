@@ -9,6 +9,8 @@ import { escapeHtml, fileAnchorId, fileIdSlug } from './slug';
 import type { BookFile, HeadingEntry, NavEntry, RenderedFile } from './types';
 import { UniqueIds } from './uniqueIds';
 import { bookRenderPool, type PoolJob, type WorkerPool } from './workerPool';
+import { createHandoverPace } from './handoverPace';
+import { loadTimings } from '../shared/benchMarks';
 
 export { DOCUMENT_ID_PREFIX, escapeHtml, fileIdSlug, slugify, slugifyFileName } from './slug';
 export type { BookFile, HeadingEntry, NavEntry, RenderedFile };
@@ -40,7 +42,9 @@ function assemble(file: BookFile, slug: string, parsed: ParsedDocument | 'failed
   if (parsed === 'failed') body = `<pre class="kv-plain-text">${escapeHtml(textOf(file))}</pre>\n`;
   else if (parsed) {
     // Pictures are pointed at the book's folder only after the sanitiser judged the addresses.
+    const started = performance.now();
     body = rewriteBookAddresses(sanitizeParsed(parsed));
+    loadTimings.sanitize(started);
     headings = parsed.headings;
   }
   const rendered: RenderedFile = { ...file, slug, fileId, html: fileAnchorHtml(fileId) + body, headings };
@@ -120,16 +124,11 @@ export interface BookRender {
   stop(): void;
 }
 
-/** Files handed over in one turn of the page's event loop at most: each is sanitised and goes
- *  into the book view in that turn, so a turn stays far shorter than a frame's budget of input. */
-const HANDOVER_PER_TURN = 2;
-const HANDOVER_TURN_MS = 8;
-
 /** Starts rendering a book. Files whose names give the same slug (A.md, a.md) get distinct ids in
  *  book order: the second begins "a-2--". Each file is parsed and highlighted in a render worker,
  *  which can be stopped (one that takes too long is shown as text); the page sanitises what comes
- *  back and hands it over a few files per turn, the files the reader wants first. Where no
- *  worker can run, the page parses one file per turn itself. */
+ *  back and hands it over a few files per animation frame (handoverPace.ts), the files the reader
+ *  wants first. Where no worker can run, the page parses the files itself, at the same pace. */
 export function startBookRender(
   files: readonly BookFile[],
   { first = [], needed, onRendered = () => {}, pool = bookRenderPool() }: BookRenderOptions = {},
@@ -151,7 +150,7 @@ export function startBookRender(
   const jobs = new Map<number, PoolJob>();
   /** Files ready to be handed over (how to make each), in the order they go. */
   const ready = new Map<number, () => RenderedFile>();
-  let turn: ReturnType<typeof setTimeout> | undefined;
+  const pace = createHandoverPace();
 
   function settleIfDone(): void {
     if (waitingFirst.size === 0) firstDone();
@@ -159,9 +158,10 @@ export function startBookRender(
   }
 
   function handOver(): void {
-    turn = undefined;
     const started = performance.now();
-    for (let handed = 0; handed < HANDOVER_PER_TURN && performance.now() - started < HANDOVER_TURN_MS; handed++) {
+    const most = pace.filesThisFrame();
+    let handed = 0;
+    for (; handed < most; handed++) {
       const next = ready.entries().next();
       if (stopped || next.done) break;
       const [i, make] = next.value;
@@ -171,14 +171,15 @@ export function startBookRender(
       onRendered(i, make());
       settleIfDone();
     }
-    if (!stopped && ready.size > 0) turn = setTimeout(handOver, 0);
+    pace.handedOver(started, handed);
+    if (!stopped && ready.size > 0) pace.schedule(handOver);
   }
 
   function whenReady(i: number, make: () => RenderedFile): void {
     if (stopped) return;
     jobs.delete(i);
     ready.set(i, make);
-    turn ??= setTimeout(handOver, 0);
+    pace.schedule(handOver);
   }
 
   const renderOnPage = (i: number) => whenReady(i, () => renderFile(files[i], slugs[i]));
@@ -219,7 +220,7 @@ export function startBookRender(
       for (const job of jobs.values()) job.cancel();
       jobs.clear();
       ready.clear();
-      clearTimeout(turn);
+      pace.cancel();
       firstDone();
       allDone();
     },

@@ -1,12 +1,19 @@
 // The one seam between the page and its benchmarks. The page says here when a stretch of its own
 // work begins and ends; this file alone writes those stretches as User Timing entries, under the
-// names the benchmarks read (e2e/bench/find-bench.mjs). Each entry costs one call of the engine's
-// timing API, and nothing is recorded where the API is missing.
+// names the benchmarks read (e2e/bench/find-bench.mjs, e2e/bench/load-frames-bench.mjs). Each
+// entry costs one call of the engine's timing API, and nothing is recorded where the API is
+// missing.
 
 const FIND_FRAME = 'kv-find:frame';
 const FIND_SEARCH = 'kv-find:search';
 const FIND_READ = 'kv-find:read';
 const FIND_COUNTED = 'kv-find:counted';
+
+const LOAD_TURN = 'kv-load:turn';
+const LOAD_SANITIZE = 'kv-load:sanitize';
+const LOAD_FILL = 'kv-load:fill';
+const LOAD_SHOW = 'kv-load:show';
+const LOAD_STRETCHES = [LOAD_TURN, LOAD_SANITIZE, LOAD_FILL, LOAD_SHOW];
 
 function measure(name: string, start: number): void {
   performance.measure?.(name, { start, end: performance.now() });
@@ -39,4 +46,24 @@ export const findTimings = {
   counted(): void {
     performance.mark?.(FIND_COUNTED);
   },
+};
+
+/** Records a stretch of work under `name`, from the `start` it is given to now. */
+const stretch = (name: string) => (start: number) => measure(name, start);
+
+/** A book's arrival, in the stretches of the page's own work that may hold a frame back while its
+ *  files come in. Kept for the latest load only. */
+export const loadTimings = {
+  /** A new book begins to load. */
+  loadBegins(): void {
+    for (const name of LOAD_STRETCHES) performance.clearMeasures?.(name);
+  },
+  /** A frame's files handed over, with the view's updates they cause. */
+  turn: stretch(LOAD_TURN),
+  /** One file sanitised. */
+  sanitize: stretch(LOAD_SANITIZE),
+  /** Rendered files filled into their sections. */
+  fill: stretch(LOAD_FILL),
+  /** The new book's article inserted. */
+  show: stretch(LOAD_SHOW),
 };

@@ -3,13 +3,14 @@
 // the client, show the failure or check the host's record, render it and make it the shown book.
 // A book is shown as soon as the file the view arrives at is rendered; the others follow as they
 // are rendered, the ones the reader reaches first.
-import { nextTick } from 'vue';
+import { markRaw, nextTick } from 'vue';
 import { RENDER_BATCH_SIZE, startBookRender, textOf, type BookFile, type BookRender, type RenderedFile } from '../render';
 import { finishDetectionSoon } from '../passes/detectionPass';
 import { diagramsForPaper } from '../passes/diagrams';
 import { openDetailsForPaper } from '../passes/paperDetails';
 import { markTablesForPaper } from '../passes/paperTables';
 import { folderDisplayName } from '../shared/folderName';
+import { loadTimings } from '../shared/benchMarks';
 import { currentApi, type LoadResult } from './api';
 import type { BookRecord } from './bookRecord';
 import type { OpenRequest } from './hostContract';
@@ -108,14 +109,17 @@ export async function loadBook(
   const { files, warnings } = checked;
   const book = store.book;
   newestRender?.stop();
+  loadTimings.loadBegins();
   book.progress = { done: 0, total: files.length };
   let shown = false;
   let count = 0;
   const render = startBookRender(files, {
     ...firstScreen(files, arrivalFile(files, placement), placement === 'keep'),
     onRendered(index, file) {
-      // Through the store once shown, so the view and the sidebar follow.
-      (shown ? book.files : render.placeholders)[index] = file;
+      // Through the store once shown, so the view and the sidebar follow. A file's record never
+      // changes once made: the list is watched, not what each file holds (its headings alone are
+      // thousands of entries to wrap in proxies).
+      (shown ? book.files : render.placeholders)[index] = markRaw(file);
       const batch = ++count - (count % RENDER_BATCH_SIZE);
       if (batch > book.progress.done && count < files.length) book.progress = { done: batch, total: files.length };
     },
@@ -131,6 +135,7 @@ export async function loadBook(
   const arrival = arrivalIn(render.placeholders, placement);
   book.arrival = arrival;
   book.shownBooks++;
+  render.placeholders.forEach((file) => markRaw(file));
   book.files = render.placeholders;
   shown = true;
   shownRender = render;

@@ -240,6 +240,20 @@ describe('the find bar', () => {
     expect([field().element.value, count(), paintedCount()]).toEqual(['', '', 0]);
   });
 
+  // A book still arriving: a file fills in between the typing and the frame that searches. The
+  // match shown for the previous text must not make the new one count as shown.
+  it('shows the match of a new query when a file fills in before its search begins', async () => {
+    await wrapper.vm.show();
+    await type('fox');
+    await settle();
+    expect(revealed).toEqual(['Fox']);
+    await type('灯台守');
+    article.children[2].insertAdjacentHTML('beforeend', '<p>filled in</p>');
+    await nextTick();
+    await settle();
+    expect([count(), paintedCurrent(), revealed]).toEqual(['1 / 1', ['灯台守'], ['Fox', '灯台守']]);
+  });
+
   it('searches the same folder read again for the query', async () => {
     await wrapper.vm.show();
     await type('fox');

@@ -8,10 +8,12 @@ import {
   renderFiles,
   slugify,
   slugifyFileName,
+  startBookRender,
   type BookFile,
 } from '../render/index';
 import { finishDetection } from '../passes/detectionPass';
 import { highlighter } from '../render/highlight';
+import { HANDOVER_FRAME_BUDGET_MS } from '../render/handoverPace';
 
 const hljs = highlighter();
 
@@ -506,12 +508,43 @@ describe('renderFiles', () => {
   });
 
   it('lets the page run between files', async () => {
+    // Files go into the view in animation frames; here a frame comes every 16 ms, as on screen.
+    vi.stubGlobal('requestAnimationFrame', (cb: FrameRequestCallback) => setTimeout(() => cb(performance.now()), 16));
     let ticks = 0;
     const timer = setInterval(() => ticks++, 0);
     const seen: number[] = [];
     await renderFiles(files(11), () => seen.push(ticks));
     clearInterval(timer);
+    vi.unstubAllGlobals();
     expect(seen[1]).toBeGreaterThan(seen[0]);
+  });
+
+  // What a file costs the page is mostly the view's work after the handover: a frame takes as
+  // many files as the last ones' cost fits in its budget, one at least, a few at most.
+  it.each([
+    ['files costing more than a frame\'s budget', HANDOVER_FRAME_BUDGET_MS + 5, [1, 1, 1, 1, 1, 1]],
+    ['files costing a quarter of it', HANDOVER_FRAME_BUDGET_MS / 4 + 1, [1, 3, 2]],
+    ['files costing nothing', 0, [1, 5]],
+  ])('hands over per frame as many %s as fit', async (_, costMs, perFrame) => {
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal('requestAnimationFrame', (cb: FrameRequestCallback) => frames.push(cb));
+    const counts: number[] = [];
+    const render = startBookRender(files(6), {
+      pool: null,
+      onRendered() {
+        counts[counts.length - 1]++;
+        const until = performance.now() + costMs;
+        while (performance.now() < until);
+      },
+    });
+    while (frames.length > 0) {
+      counts.push(0);
+      frames.shift()!(performance.now());
+      await new Promise((resolve) => setTimeout(resolve, 0));
+    }
+    await render.done;
+    vi.unstubAllGlobals();
+    expect(counts).toEqual(perFrame);
   });
 });
 

@@ -231,8 +231,9 @@ describe('rendering a book', () => {
     pool.close();
   });
 
-  it('renders on the page, one file per turn of the event loop, where no worker can start', async () => {
+  it('renders on the page, the page running between the frames that take the files, where no worker can start', async () => {
     const { startBookRender } = await import('../render');
+    vi.stubGlobal('requestAnimationFrame', (cb: FrameRequestCallback) => setTimeout(() => cb(performance.now()), 16));
     const pool = createWorkerPool({ createWorker: () => new FakeWorker(true) });
     let turns = 0;
     const timer = setInterval(() => turns++, 0);
@@ -240,6 +241,7 @@ describe('rendering a book', () => {
     const render = startBookRender(book(['# A', '# B', '# C']), { pool, onRendered: () => seenAt.push(turns) });
     await render.done;
     clearInterval(timer);
+    vi.unstubAllGlobals();
     expect(seenAt).toHaveLength(3);
     expect(seenAt[2]).toBeGreaterThan(seenAt[0]);
   });
