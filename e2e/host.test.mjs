@@ -106,6 +106,26 @@ describe('first start with an empty home', () => {
     assert.deepEqual(size.warnings, ['合計サイズが 10MB を超えたため、10/11 ファイルで打ち切りました']);
   });
 
+  it('answers folder reads in the order they were asked, a large one first', async () => {
+    // Reads run away from the window's event loop; a small folder asked right after a large one
+    // must still be answered after it, or a book chosen last would be replaced by the one before.
+    const large = {};
+    for (let i = 1; i <= 10; i++) large[`part${i}.md`] = Buffer.alloc(MiB, 'z');
+    const folders = [
+      makeFolder(session.profile.root, 'order-large', large),
+      makeFolder(session.profile.root, 'order-small', { 'one.md': '# one' }),
+      join(session.profile.root, 'order-missing'),
+    ];
+    const answers = await session.app.driver.executeAsyncScript(function (folders, done) {
+      const order = [];
+      const calls = folders.map((folder, i) => window.webkit.messageHandlers.korvane
+        .postMessage(JSON.stringify({ cmd: 'md_read_folder', args: { folder } }))
+        .then((text) => order.push([i, JSON.parse(text).files.length]), () => order.push([i, 'error'])));
+      Promise.all(calls).then(() => done(order));
+    }, folders);
+    assert.deepEqual(answers, [[0, 10], [1, 1], [2, 'error']]);
+  });
+
   it('answers a failing folder with the reader\'s error text', async () => {
     const file = join(session.profile.root, 'plain.txt');
     writeFileSync(file, 'x');

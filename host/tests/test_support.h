@@ -77,6 +77,11 @@ public:
     void watch_book_folder(const std::optional<fs::path>& folder) override { watched_folders.push_back(folder); }
     std::vector<std::pair<std::string, bool>> menu_states;  // every set_menu_enabled, in order
     void set_menu_enabled(const std::string& event, bool enabled) override { menu_states.emplace_back(event, enabled); }
+    // Work meant for off the loop runs at once, so a handler answers before `handle` returns.
+    void run_off_loop(std::function<void()> work, std::function<void()> done) override {
+        work();
+        done();
+    }
 
     // The desktop's operations: each is recorded as {operation, its argument} and answered null.
     std::vector<std::pair<std::string, std::string>> desktop_requests;

@@ -1,6 +1,9 @@
 #include "bridge/host_routes.h"
 
 #include <cstdlib>
+#include <exception>
+#include <functional>
+#include <memory>
 #include <mutex>
 
 #include "lib/app_identity.h"
@@ -19,21 +22,41 @@ namespace {
 
 using nlohmann::json;
 
-// Reads `folder` for the page and records it as the shown folder (the book scheme serves its
-// pictures from then on); answers the book record or the reader's error.
-bool read_book(AppState& state, const std::string& folder, CallReply& reply) {
+// A folder read off the event loop: the record and its JSON are made there, so a large book
+// never stops the window (its frames included) while it is read.
+struct FolderRead {
+    std::string folder;
     std::string error;
-    std::optional<BookRecord> book = read_markdown_folder(folder, error);
-    if (!book) {
-        reply.error(error);
-        return false;
+    std::string record_json;  // empty when the read failed
+};
+
+void read_off_loop(FolderRead& read) {
+    try {
+        std::optional<BookRecord> book = read_markdown_folder(read.folder, read.error);
+        if (book) read.record_json = book_to_json(*book);
+    } catch (const std::exception& e) {
+        read.error = std::string("フォルダを読み込めません: ") + e.what();
     }
-    // Absolute, so that the pictures keep coming from this folder whatever the current folder.
-    std::error_code ignored;
-    state.shown_folder = std::filesystem::absolute(folder, ignored);
-    state.pictures = std::make_shared<BookPictures>(state.shown_folder);
-    reply.json_text(book_to_json(*book));
-    return true;
+}
+
+// Reads `folder` for the page and records it as the shown folder (the book scheme serves its
+// pictures from then on); answers the book record or the reader's error. `then` runs after a
+// good read, on the event loop.
+void read_book(AppState& state, AppHandle& app, std::string folder, CallReplyPtr reply,
+               std::function<void()> then) {
+    auto read = std::make_shared<FolderRead>();
+    read->folder = std::move(folder);
+    std::shared_ptr<CallReply> answer = std::move(reply);
+    app.run_off_loop([read] { read_off_loop(*read); },
+                     [&state, read, answer, then = std::move(then)] {
+        if (read->record_json.empty()) return answer->error(read->error);
+        // Absolute, so that the pictures keep coming from this folder whatever the current folder.
+        std::error_code ignored;
+        state.shown_folder = std::filesystem::absolute(read->folder, ignored);
+        state.pictures = std::make_shared<BookPictures>(state.shown_folder);
+        answer->json_text(read->record_json);
+        then();
+    });
 }
 
 std::string string_arg(const json& args, const char* key) { return args[key].get<std::string>(); }
@@ -49,12 +72,13 @@ void declare_host_routes(RouteTable& routes, AppState& state, AppHandle& app) {
     // from then on, the manual is not, and a failed read leaves the watch as it was.
     routes.declare("md_read_folder", command, {{"folder", ArgType::string}},
                    [&state, &app](const json& args, CallReplyPtr reply) {
-        if (read_book(state, string_arg(args, "folder"), *reply)) app.watch_book_folder(state.shown_folder);
+        read_book(state, app, string_arg(args, "folder"), std::move(reply),
+                  [&state, &app] { app.watch_book_folder(state.shown_folder); });
     });
     routes.declare("md_read_manual", command, {}, [&state, &app](const json&, CallReplyPtr reply) {
         const auto manual = find_manual_folder(app.resource_dir());
         if (!manual) return reply->error(kManualNotFound);
-        if (read_book(state, path_to_utf8(*manual), *reply)) app.watch_book_folder(std::nullopt);
+        read_book(state, app, path_to_utf8(*manual), std::move(reply), [&app] { app.watch_book_folder(std::nullopt); });
     });
     routes.declare("db_get_settings", command, {}, [&state](const json&, CallReplyPtr reply) {
         reply->value(db_get_settings(state));

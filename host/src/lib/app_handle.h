@@ -3,6 +3,7 @@
 // bridge's routes and the menu logic use it, so that nothing below the platform layer touches
 // GTK.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -48,6 +49,11 @@ public:
     // Greys out (or enables again) the program menu item that sends `event`; an event no item
     // sends is ignored.
     virtual void set_menu_enabled(const std::string& event, bool enabled) = 0;
+
+    // Runs `work` away from the event loop, then `done` on it. Pieces of work run one at a time in
+    // the order given and their `done` follow in that order, so answers keep the calls' order.
+    // `work` must not touch state the event loop uses; `done` may.
+    virtual void run_off_loop(std::function<void()> work, std::function<void()> done) = 0;
 
     // The folder given on the command line or by a second start, once; none when none waits.
     virtual std::optional<OpenRequest> take_open_request() = 0;

@@ -140,6 +140,10 @@ void HostApp::set_menu_enabled(const std::string& event, bool enabled) {
     if (menu_bar_) set_menu_item_enabled(menu_bar_, event, enabled);
 }
 
+void HostApp::run_off_loop(std::function<void()> work, std::function<void()> done) {
+    off_loop_.run(std::move(work), std::move(done));
+}
+
 std::optional<std::filesystem::path> HostApp::resource_dir() const {
     std::string error;
     auto exe = executable_path(error);

@@ -11,6 +11,7 @@
 #include "lib/open_request.h"
 #include "lib/route_table.h"
 #include "platform/gtk/folder_watch.h"
+#include "platform/gtk/off_loop_queue.h"
 #include "platform/gtk/platform_services.h"
 #include "settings/app_state.h"
 
@@ -40,6 +41,7 @@ public:
     void fetch_update_manifest(const std::string& url, CallReplyPtr reply) override;
     std::optional<OpenRequest> take_open_request() override;
     void set_menu_enabled(const std::string& event, bool enabled) override;
+    void run_off_loop(std::function<void()> work, std::function<void()> done) override;
 
 private:
     static void on_activate(GtkApplication* application, gpointer self);
@@ -65,6 +67,8 @@ private:
     std::optional<OpenRequest> open_request_;
     bool running_ = false;
     int exit_status_ = 0;
+    // Last, so it is gone (its running piece waited for) before the state its follow-ups use.
+    OffLoopQueue off_loop_;
 };
 
 }  // namespace korvane::gtk
