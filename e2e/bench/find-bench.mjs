@@ -14,6 +14,12 @@
 //                   where the typing started, then scrolled to where the match left it, from
 //                   that scroll to the start of the frame after the one that painted it
 //
+// Then the results list (Alt+Enter) is opened for words with many matches, and frames are watched
+// from the key to the list being whole: the first rows, the whole list, the longest frame. Its
+// floor is the same finished list put into the page at once (a copy of its markup), frames
+// watched as long, so both include the engine's style, layout and paint of the list beside the
+// shown book.
+//
 // Usage: KORVANE_BIN=<build>/korvane node e2e/bench/find-bench.mjs [repeats]
 import { startDisplay } from '../lib/display.mjs';
 import { makeProfile } from '../lib/profile.mjs';
@@ -111,6 +117,48 @@ function typeWord(word, interval, done) {
   }));
 }
 
+/** In the page: opens the results list with Alt+Enter in the field and watches frames until the
+ *  list is whole; answers the times and the finished list's markup. */
+function openList(done) {
+  const field = document.querySelector('.kv-find-input');
+  const frames = [];
+  let firstRows = null;
+  const t0 = performance.now();
+  const tick = (t) => {
+    frames.push(t);
+    if (firstRows === null && document.querySelector('.kv-fr-row')) firstRows = t - t0;
+    const head = document.querySelector('.kv-find-results-head')?.textContent ?? '';
+    if (head && !head.endsWith('…')) {
+      const gaps = [frames[0] - t0, ...frames.slice(1).map((f, i) => f - frames[i])];
+      done({ firstRows, whole: t - t0, longest: Math.max(...gaps), head,
+        html: document.querySelector('.kv-find-results').outerHTML });
+    } else requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);
+  field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', altKey: true, bubbles: true, cancelable: true }));
+}
+
+/** In the page: the floor of the list: its finished markup put in its place at once; frames
+ *  watched for `ms`; answers the longest gap, the first one counted from the insertion. */
+function listFloor(html, ms, done) {
+  const dock = document.querySelector('.kv-find-dock');
+  const holder = document.createElement('div');
+  holder.innerHTML = html;
+  const list = holder.firstElementChild;
+  const frames = [];
+  const t0 = performance.now();
+  dock.append(list);
+  const tick = (t) => {
+    frames.push(t);
+    if (t - t0 < ms) requestAnimationFrame(tick);
+    else {
+      list.remove();
+      done(Math.max(frames[0] - t0, ...frames.slice(1).map((f, i) => f - frames[i])));
+    }
+  };
+  requestAnimationFrame(tick);
+}
+
 const ms = (x) => (Number.isFinite(x) ? `${Math.round(x)} ms` : 'n/a');
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
@@ -164,6 +212,30 @@ try {
   for (const row of [head, ...table]) console.log(row.map((c, i) => String(c).padEnd(widths[i])).join('  '));
   console.log(`longest frame of the idle book over 2 s: ${ms(idle)}; frames over 50 ms while typing: ` +
     rows.map(([name, rs]) => rs.map((r) => r.framesOver50).join('/')).join(', '));
+
+  // The results list, opened on words with many matches; each opening after the list was closed.
+  const escape = "document.querySelector('.kv-find-input').dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))";
+  const listRows = [];
+  for (const word of ['第', 'の']) {
+    await app.script("const f = document.querySelector('.kv-find-input'); f.value = arguments[0]; f.dispatchEvent(new Event('input', { bubbles: true }));", word);
+    await app.waitScript("return /^\\d+ \\/ \\d+$/.test(document.querySelector('.kv-find-count').textContent)", 'the count', { timeout: LIMIT_MS });
+    const runs = [];
+    for (let i = 0; i < REPEATS; i++) {
+      const opened = await app.driver.executeAsyncScript(openList);
+      await app.script(escape);
+      await app.waitScript("return !document.querySelector('.kv-find-results')", 'the list closed');
+      opened.floor = await app.driver.executeAsyncScript(listFloor, opened.html, Math.max(1000, opened.whole));
+      runs.push(opened);
+    }
+    listRows.push([word, runs]);
+  }
+  console.log('results list (Alt+Enter) to whole, against the same list put in at once; each run listed:');
+  for (const [word, runs] of listRows) {
+    console.log(`  ${word} (${runs[0].head}): first rows ${runs.map((r) => ms(r.firstRows)).join(' / ')}; ` +
+      `whole ${runs.map((r) => ms(r.whole)).join(' / ')}; longest frame ${runs.map((r) => ms(r.longest)).join(' / ')}` +
+      ` against the floor's ${runs.map((r) => ms(r.floor)).join(' / ')}` +
+      ` (ratio of medians ${(median(runs.map((r) => r.longest)) / median(runs.map((r) => r.floor))).toFixed(2)})`);
+  }
 } finally {
   await app?.stop();
   work.remove();
