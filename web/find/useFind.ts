@@ -185,11 +185,13 @@ export function useFind(target: () => FindTarget | null) {
     if (search.done) findTimings.counted();
   }
 
-  function reveal({ container, layOutAround, beforeJump }: FindTarget, ref: MatchRef) {
+  // `asJump`: the place the view leaves is kept for going back even when it was already kept
+  // once since the bar opened (a match chosen in the results list).
+  function reveal({ container, layOutAround, beforeJump }: FindTarget, ref: MatchRef, asJump = false) {
     const book = bookText.current();
     if (!search || !book) return;
     const range = book.range(ref.section, search.offsetOf(ref), search.length);
-    if (!leftPlaceKept && !rangeInView(container, range, MARGIN_TOP)) {
+    if ((asJump || !leftPlaceKept) && !rangeInView(container, range, MARGIN_TOP)) {
       leftPlaceKept = true;
       beforeJump?.();
     }
@@ -268,16 +270,11 @@ export function useFind(target: () => FindTarget | null) {
    *  the results list): the place the view leaves is kept for going back. */
   function goTo(section: number, offset: number) {
     const elements = target();
-    const book = bookText.current();
     const ref = search?.select(section, offset);
-    if (!elements || !book || !search || !ref) return;
+    if (!elements || !ref) return;
     publish();
-    if (!rangeInView(elements.container, book.range(section, offset, search.length), MARGIN_TOP)) {
-      leftPlaceKept = true;
-      elements.beforeJump?.();
-    }
     revealRetries = 1;
-    reveal(elements, ref);
+    reveal(elements, ref, true);
   }
 
   /** Paints the other matches too (true), or the current match alone. */
