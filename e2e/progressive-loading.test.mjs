@@ -60,7 +60,7 @@ async function clickSidebarEntry(app, name) {
 // Files of the benchmark book: about 50 KiB of prose, lists, tables and code each, so that the
 // workers take seconds over the whole book here.
 const BIG_FILES = 24;
-const bigBook = () => Object.fromEntries(Object.entries(benchBookFiles()).slice(0, BIG_FILES));
+const bigBook = (count = BIG_FILES) => Object.fromEntries(Object.entries(benchBookFiles()).slice(0, count));
 const chapterId = (n) => `chapter-${String(n).padStart(3, '0')}`;
 // The file read when the book is read again, and the heading at the view's top.
 const DEEP = 16;
@@ -157,15 +157,17 @@ describe('a big book', () => {
 // Find typed as soon as a big book is shown, for a word only in a late file: that file is still a
 // placeholder when the word is typed, and the view goes to the match once the file is in, and
 // stays there once the files after it are in, also where the load holds a place to set again when
-// the book is whole (a reload keeps the reading place).
+// the book is whole (a reload keeps the reading place). More files than the book above: a reload
+// finds the workers warm and renders a file in tens of milliseconds, which the typing must outpace.
 describe('find typed while a big book arrives', () => {
+  const FILES = 64;
   const session = useKorvane(screen, {
-    book: { name: 'arriving', files: bigBook() },
+    book: { name: 'arriving', files: bigBook(FILES) },
     restore: false,
     env: ({ folder }) => ({ KORVANE_FOLDER_PICK: folder }),
   });
   // Rendered before the last files: the book is whole only after the view went to the match.
-  const late = BIG_FILES - 3;
+  const late = FILES - 3;
   const word = `第${late}章`;
   const lateFile = `${chapterId(late)}--__file__`;
   // In the page: whether the late file's section is still a placeholder when the whole word is
@@ -197,7 +199,7 @@ describe('find typed while a big book arrives', () => {
         await app.waitScript("return !document.querySelector('.kv-find')", 'the find bar closed');
       }
       await app.script("document.querySelector('.kv-book').scrollTop = 0");
-      await app.script(WATCH_LOAD, BIG_FILES);
+      await app.script(WATCH_LOAD, FILES);
       await app.script(`window.__korvaneHostEvent('${event}', null)`);
       await waitShown(app, 'the book shown');
       await app.script("window.__korvaneHostEvent('menu:find', null)");
