@@ -1,12 +1,15 @@
 // What the sidebar lists: each file under its name or its title, and the filter that narrows the
 // list to the files and headings whose text holds what the reader typed.
-import type { HeadingEntry, NavEntry, RenderedFile } from '../render';
+import { navEntry, type HeadingEntry, type NavEntry, type RenderedFile } from '../render';
 import type { ChapterTitles } from '../store';
 
 export interface SidebarEntry extends NavEntry {
   /** What the file's button shows: its title in titles mode, else its name. */
   label: string;
 }
+
+/** An entry as the sidebar takes it: without a label, the file's name shows. */
+export type ListedEntry = NavEntry & Partial<Pick<SidebarEntry, 'label'>>;
 
 /** The title the book's table of contents gives the file; empty when it gives none. */
 function tableTitle(file: RenderedFile): string {
@@ -31,6 +34,21 @@ export function chapterTitle(file: RenderedFile): string {
 
 export function sidebarEntries(nav: NavEntry[], files: RenderedFile[], titles: boolean): SidebarEntry[] {
   return nav.map((entry, index) => ({ ...entry, label: titles && files[index] ? chapterTitle(files[index]) : entry.name }));
+}
+
+/** The sidebar's entries of a book, made by the function returned: a file keeps the same entry
+ *  object as long as its record (never changed once made) and the titles mode stay the same, so
+ *  the list redraws only the entries of the files that changed (one rendered, the current one). */
+export function keptSidebarEntries(): (files: RenderedFile[], titles: boolean) => SidebarEntry[] {
+  const made = new WeakMap<RenderedFile, { titles: boolean; entry: SidebarEntry }>();
+  return (files, titles) =>
+    files.map((file) => {
+      const kept = made.get(file);
+      if (kept && kept.titles === titles) return kept.entry;
+      const [entry] = sidebarEntries([navEntry(file)], [file], titles);
+      made.set(file, { titles, entry });
+      return entry;
+    });
 }
 
 /** Text as the filter compares it: full-width Latin letters and digits as their ASCII forms, and

@@ -249,10 +249,11 @@ export async function renderFiles(
   return rendered;
 }
 
+/** A file's entry in the sidebar: the file and its headings down to the third level. */
+export function navEntry(file: RenderedFile): NavEntry {
+  return { id: file.fileId, name: file.name, headings: file.headings.filter((h) => h.level <= 3) };
+}
+
 export function buildNav(files: RenderedFile[]): NavEntry[] {
-  return files.map((file) => ({
-    id: file.fileId,
-    name: file.name,
-    headings: file.headings.filter((h) => h.level <= 3),
-  }));
+  return files.map(navEntry);
 }

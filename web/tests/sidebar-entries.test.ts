@@ -4,6 +4,7 @@ import {
   chapterTitle,
   filterEntries,
   firstFound,
+  keptSidebarEntries,
   showsTitles,
   sidebarEntries,
   type SidebarEntry,
@@ -36,6 +37,25 @@ describe('chapter titles', () => {
     const nav = plain.map((f) => ({ id: f.fileId, name: f.name, headings: f.headings }));
     expect(sidebarEntries(nav, plain, true).map((e) => e.label)).toEqual(['Installation', 'b.md']);
     expect(sidebarEntries(nav, plain, false).map((e) => e.label)).toEqual(['a.md', 'b.md']);
+  });
+});
+
+describe('kept sidebar entries', () => {
+  it('keeps a file\'s entry while its record and the titles mode stay', () => {
+    const entriesOf = keptSidebarEntries();
+    const files = [file('a.md', { headings: [h('a1', 'A'), h('a4', 'deep', 4)] }), file('b.md', { pending: true })];
+    const first = entriesOf(files, false);
+    expect(first.map((e) => [e.label, e.headings.map((x) => x.id)])).toEqual([['a.md', ['a1']], ['b.md', []]]);
+
+    const rendered = [files[0], file('b.md', { headings: [h('b1', 'B')] })];
+    const second = entriesOf(rendered, false);
+    expect(second[0]).toBe(first[0]);
+    expect(second[1]).not.toBe(first[1]);
+    expect(second[1].headings.map((x) => x.id)).toEqual(['b1']);
+
+    const titled = entriesOf(rendered, true);
+    expect(titled.map((e) => e.label)).toEqual(['A', 'B']);
+    expect(entriesOf(rendered, true)[0]).toBe(titled[0]);
   });
 });
 

@@ -317,3 +317,36 @@ describe('Sidebar filter and titles', () => {
     ]);
   });
 });
+
+// A book of hundreds of files changes one entry at a time (a file rendered, the current place
+// moving): only the entries concerned are drawn again.
+describe('Sidebar redraws', () => {
+  function mountCounting(props: Record<string, unknown>) {
+    const redrawn: string[] = [];
+    const w = mount(Sidebar, {
+      props: { nav: three, ...props },
+      attachTo: document.body,
+      global: {
+        mixins: [{
+          updated(this: { $props: { entry?: NavEntry } }) {
+            if (this.$props.entry) redrawn.push(this.$props.entry.id);
+          },
+        }],
+      },
+    });
+    return { w, redrawn };
+  }
+
+  it.each([
+    ['the current heading moving to another file', { activeId: 'a--setup' }, { activeId: 'c--notes' }, ['a--__file__', 'c--__file__']],
+    ['the current heading moving within a file', { activeId: 'a--intro' }, { activeId: 'a--setup' }, ['a--__file__']],
+    ['one file rendered', {}, { nav: [three[0], { ...three[1], headings: [h('b--new', 1)] }, three[2]] }, ['b--__file__']],
+  ])('only the entries concerned: %s', async (_, before, after, expected) => {
+    const { w, redrawn } = mountCounting({ bookNumber: 1, ...before });
+    await nextTick();
+    redrawn.length = 0;
+    await w.setProps(after);
+    await nextTick();
+    expect([...new Set(redrawn)].sort()).toEqual(expected);
+  });
+});
