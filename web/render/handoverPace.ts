@@ -13,6 +13,25 @@ const MAX_FILES_PER_FRAME = 8;
 /** A hidden window has no frames: the files then go at this interval. */
 const NO_FRAME_MS = 250;
 
+/** The longest the paint of a newly shown book is waited for (see pagePainted). */
+const PAINT_WAIT_MS = 1_500;
+
+/** Settles once the engine has painted the page as it is now: at the second animation frame from
+ *  now, the first having drawn it; at once where there are no frames (a hidden window), and after
+ *  PAINT_WAIT_MS at the latest. */
+export function pagePainted(): Promise<void> {
+  return new Promise((resolve) => {
+    if (typeof requestAnimationFrame !== 'function' || document.hidden) return resolve();
+    const timer = setTimeout(resolve, PAINT_WAIT_MS);
+    requestAnimationFrame(() =>
+      requestAnimationFrame(() => {
+        clearTimeout(timer);
+        resolve();
+      }),
+    );
+  });
+}
+
 export interface HandoverPace {
   /** Runs `work` at the next animation frame (or after NO_FRAME_MS without one); once however
    *  often it is asked before. */

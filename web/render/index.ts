@@ -10,6 +10,8 @@ import type { BookFile, HeadingEntry, NavEntry, RenderedFile } from './types';
 import { UniqueIds } from './uniqueIds';
 import { bookRenderPool, type PoolJob, type WorkerPool } from './workerPool';
 import { createHandoverPace } from './handoverPace';
+
+export { pagePainted } from './handoverPace';
 import { loadTimings } from '../shared/benchMarks';
 
 export { DOCUMENT_ID_PREFIX, escapeHtml, fileIdSlug, slugify, slugifyFileName } from './slug';
@@ -120,6 +122,9 @@ export interface BookRender {
   readonly done: Promise<void>;
   /** Renders this file next, before the others still waiting. */
   prioritise(index: number): void;
+  /** Hands over no file and starts no further file in a worker until `settled` settles (the
+   *  files being parsed go on), so that the page's processors paint what was just shown. */
+  holdUntil(settled: Promise<unknown>): void;
   /** Stops the rest: nothing more is rendered or reported. */
   stop(): void;
 }
@@ -151,6 +156,8 @@ export function startBookRender(
   /** Files ready to be handed over (how to make each), in the order they go. */
   const ready = new Map<number, () => RenderedFile>();
   const pace = createHandoverPace();
+  /** Holds on the hand-over not yet over (holdUntil). */
+  let holds = 0;
 
   function settleIfDone(): void {
     if (waitingFirst.size === 0) firstDone();
@@ -158,6 +165,7 @@ export function startBookRender(
   }
 
   function handOver(): void {
+    if (holds > 0) return;
     const started = performance.now();
     const most = pace.filesThisFrame();
     let handed = 0;
@@ -213,6 +221,15 @@ export function startBookRender(
       ready.clear();
       ready.set(index, make);
       for (const [i, m] of rest) ready.set(i, m);
+    },
+    holdUntil(settled) {
+      pool?.holdUntil(settled);
+      holds++;
+      const release = () => {
+        holds--;
+        if (!stopped && ready.size > 0) pace.schedule(handOver);
+      };
+      settled.then(release, release);
     },
     stop() {
       if (stopped) return;

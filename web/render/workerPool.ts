@@ -64,6 +64,8 @@ export interface WorkerPool {
   usable(): boolean;
   /** Stops every worker; the tasks left get null. */
   close(): void;
+  /** Hands no further task to a worker until `settled` settles; the tasks running go on. */
+  holdUntil(settled: Promise<unknown>): void;
 }
 
 interface Job {
@@ -96,6 +98,8 @@ export function createWorkerPool({
   /** No worker could start: every task goes back to the page. */
   let broken = false;
   let closed = false;
+  /** Holds asked for and not yet over (holdUntil). */
+  let holds = 0;
 
   function finish(job: Job, reply: TaskReply | null): void {
     if (job.done) return;
@@ -165,6 +169,7 @@ export function createWorkerPool({
   }
 
   function dispatch(): void {
+    if (holds > 0) return;
     for (const slot of slots) {
       if (slot.job) continue;
       const job = queue.shift();
@@ -236,7 +241,16 @@ export function createWorkerPool({
     for (const job of queue.splice(0)) finish(job, null);
   }
 
-  return { run, warm, usable: () => !broken && !closed, close };
+  function holdUntil(settled: Promise<unknown>): void {
+    holds++;
+    const release = () => {
+      holds--;
+      dispatch();
+    };
+    settled.then(release, release);
+  }
+
+  return { run, warm, usable: () => !broken && !closed, close, holdUntil };
 }
 
 let renderPool: WorkerPool | null = null;

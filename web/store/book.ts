@@ -4,7 +4,7 @@
 // A book is shown as soon as the file the view arrives at is rendered; the others follow as they
 // are rendered, the ones the reader reaches first.
 import { markRaw, nextTick } from 'vue';
-import { RENDER_BATCH_SIZE, startBookRender, textOf, type BookFile, type BookRender, type RenderedFile } from '../render';
+import { pagePainted, RENDER_BATCH_SIZE, startBookRender, textOf, type BookFile, type BookRender, type RenderedFile } from '../render';
 import { finishDetectionSoon } from '../passes/detectionPass';
 import { diagramsForPaper } from '../passes/diagrams';
 import { openDetailsForPaper } from '../passes/paperDetails';
@@ -138,6 +138,9 @@ export async function loadBook(
   render.placeholders.forEach((file) => markRaw(file));
   book.files = render.placeholders;
   shown = true;
+  // The new book's first frames paint with the processors to themselves: on a machine of two,
+  // painting beside two busy workers took seconds.
+  render.holdUntil(pagePainted());
   shownRender = render;
   // A kept place leaves the current entry to the view, which measures it once it has scrolled.
   if (arrival.kind === 'place') setActiveId(arrival.id);

@@ -200,6 +200,31 @@ describe('rendering a book', () => {
     pool.close();
   });
 
+  // A book just shown is painted first: meanwhile no file is handed over and no worker starts
+  // another file; the file a worker is on goes on.
+  it('holds the hand-over and the next files until asked, then goes on with them all', async () => {
+    const { startBookRender } = await import('../render');
+    const pool = createWorkerPool({ createWorker: () => new FakeWorker(), workers: 1 });
+    const seen: number[] = [];
+    FakeWorker.rendered = [];
+    const names = Array.from({ length: 12 }, (_, i) => `# ${i}`);
+    const render = startBookRender(book(names), { first: [0], pool, onRendered: (i) => seen.push(i) });
+    await render.firstRendered;
+    let paint = () => {};
+    render.holdUntil(new Promise<void>((resolve) => (paint = resolve)));
+    const handed = seen.length;
+    const parsed = FakeWorker.rendered.length;
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    expect(seen.length).toBe(handed);
+    // The file its worker was on when the hold began, at most.
+    expect(FakeWorker.rendered.length - parsed).toBeLessThanOrEqual(1);
+    expect(FakeWorker.rendered.length).toBeLessThan(names.length);
+    paint();
+    await render.done;
+    expect(seen.toSorted((a, b) => a - b)).toEqual(names.map((_, i) => i));
+    pool.close();
+  });
+
   it('shows as text a short file its worker has not parsed within the short files\' limit, and renders the rest', async () => {
     const { SHORT_FILE_TIME_LIMIT_MS, startBookRender } = await import('../render');
     vi.useFakeTimers();
