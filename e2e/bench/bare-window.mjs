@@ -12,7 +12,8 @@ export function buildBareWindow() {
   const source = join(HERE, 'static_floor.cpp');
   // Named by its sources, so worktrees with different sources never run each other's window.
   const hash = createHash('sha256').update(readFileSync(source))
-    .update(readFileSync(join(HERE, '../../host/src/platform/gtk/pdf_print_settings.h'))).digest('hex').slice(0, 12);
+    .update(readFileSync(join(HERE, '../../host/src/platform/gtk/pdf_print_settings.h')))
+    .update(readFileSync(join(HERE, '../../host/src/lib/engine_painting.h'))).digest('hex').slice(0, 12);
   const out = join('/tmp', 'korvane-bench', `static_floor-${hash}`);
   if (!existsSync(out)) {
     mkdirSync(dirname(out), { recursive: true });

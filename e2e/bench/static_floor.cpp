@@ -16,6 +16,7 @@
 
 #include <cstdio>
 
+#include "../../host/src/lib/engine_painting.h"
 #include "../../host/src/platform/gtk/pdf_print_settings.h"
 
 namespace {
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* target = argv[argc - 1];
+    korvane::choose_engine_painting();
     gtk_init(&argc, &argv);
     const bool address = g_str_has_prefix(target, "http://");
     GBytes* page = nullptr;

@@ -7,6 +7,7 @@
 
 #include "lib/app_identity.h"
 #include "lib/command_line.h"
+#include "lib/engine_painting.h"
 #include "lib/locations.h"
 #include "lib/open_request.h"
 #include "platform/gtk/automation.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
     if (const char* allocator = std::getenv("KORVANE_ENGINE_MALLOC");
         allocator == nullptr || std::string_view(allocator) != "engine")
         setenv("Malloc", "1", 1);
+    korvane::choose_engine_painting();
 
     g_set_prgname("korvane");
     g_set_application_name(korvane::kProductName);
