@@ -2,9 +2,10 @@
 // refusals, navigation, settings on disk, menu accelerators, the manual, and quitting.
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { webProcessVariable } from './bench/process-memory.mjs';
 import { korvaneBin, REPO_ROOT } from './lib/korvane.mjs';
 import { makeFolder } from './lib/fixtures.mjs';
 import { run } from './lib/processes.mjs';
@@ -30,6 +31,16 @@ describe('first start with an empty home', () => {
     assert.notEqual(page.protocol, 'http:');
     assert.equal(page.title, 'Korvane — RE Divozu');
     assert.deepEqual([page.dark, page.light, page.apiInstalled], [true, false, true]);
+  });
+
+  // A GPU is painted through a render node; without one the engine's GPU painting is emulated in
+  // software, far slower than its processor painting.
+  it('has the engine paint with the processor where the machine has no GPU render node', async () => {
+    let nodes = [];
+    try { nodes = readdirSync('/dev/dri').filter((name) => name.startsWith('renderD')); } catch { /* no devices */ }
+    const painting = webProcessVariable(session.app.pid, 'WEBKIT_SKIA_ENABLE_CPU_RENDERING');
+    assert.ok(painting.length > 0, 'a web process runs');
+    assert.deepEqual(painting, painting.map(() => (nodes.length > 0 ? '' : '1')), `render nodes: ${nodes.join(', ') || 'none'}`);
   });
 
   it('creates the data folder and answers empty settings', async () => {

@@ -42,15 +42,19 @@ export function memory(hostPid) {
   return { host: vmRssKiB(hostPid) / 1024, web: sum(web), network: sum(network), webCount: web.length };
 }
 
-/** The value of Malloc in the web processes' environment ('' for each where it is unset): which
- *  allocator the engine runs with (any value is the C library's). */
-export function engineMallocOf(hostPid) {
+/** The value of the variable `name` in each web process's environment ('' where it is unset,
+ *  null where the environment could not be read). */
+export function webProcessVariable(hostPid, name) {
   return webProcesses(hostPid).map((pid) => {
     try {
-      const entry = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').find((e) => e.startsWith('Malloc='));
-      return entry ? entry.slice('Malloc='.length) : '';
+      const entry = readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0').find((e) => e.startsWith(`${name}=`));
+      return entry ? entry.slice(name.length + 1) : '';
     } catch {
       return null;
     }
   });
 }
+
+/** The value of Malloc in the web processes' environment ('' for each where it is unset): which
+ *  allocator the engine runs with (any value is the C library's). */
+export const engineMallocOf = (hostPid) => webProcessVariable(hostPid, 'Malloc');
