@@ -221,7 +221,7 @@ describe('rendering a book', () => {
     expect(FakeWorker.rendered.length).toBeLessThan(names.length);
     paint();
     await render.done;
-    expect(seen.toSorted((a, b) => a - b)).toEqual(names.map((_, i) => i));
+    expect([...seen].sort((a, b) => a - b)).toEqual(names.map((_, i) => i));
     pool.close();
   });
 
