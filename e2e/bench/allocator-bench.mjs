@@ -1,6 +1,6 @@
 // The web engine's allocator on the 10 MiB benchmark book (200 files), in the real window: the
-// program as it runs (the C library's allocator, Malloc=1) beside the engine's own
-// (KORVANE_ENGINE_MALLOC=engine, which leaves Malloc unset). For each:
+// program as it runs (the engine's own allocator) beside the C library's (Malloc=1 in the
+// environment, which the web process takes). For each:
 //
 //   first load     the open-folder action (the folder picked at once) to the whole book ready
 //   reloads        five reloads as Ctrl+R delivers them, each from the event to the whole book
@@ -9,9 +9,10 @@
 //                  read once every code block is highlighted, and their ratio
 //
 // A reload not ready within the limit of one load ends that allocator's series. The allocator
-// each web process runs with is read from its environment, so a program that ignores the
-// variable is told apart from one whose figures merely match. Usage:
+// each web process runs with is read from its environment, so a program that sets Malloc itself
+// is told apart from one whose figures merely match. Usage:
 //   KORVANE_BIN=<build>/korvane node e2e/bench/allocator-bench.mjs [series]
+// KORVANE_BENCH_ALLOCATOR=shipped (or c-library) runs that allocator alone.
 import { startDisplay } from '../lib/display.mjs';
 import { makeProfile } from '../lib/profile.mjs';
 import { makeBenchFolder, BENCH_FILES } from '../lib/bench-book.mjs';
@@ -21,9 +22,10 @@ import { engineMallocOf, memory } from './process-memory.mjs';
 const SERIES = Number(process.argv[2] ?? 1);
 const RELOADS = 5;
 const ALLOCATORS = [
-  { name: 'C library (Malloc=1, as shipped)', env: {}, malloc: '1' },
-  { name: "engine's own (KORVANE_ENGINE_MALLOC=engine)", env: { KORVANE_ENGINE_MALLOC: 'engine' }, malloc: '' },
-];
+  { key: 'shipped', name: "engine's own (as shipped)", env: {}, malloc: '' },
+  { key: 'c-library', name: 'C library (Malloc=1)', env: { Malloc: '1' }, malloc: '1' },
+].filter((a) => !process.env.KORVANE_BENCH_ALLOCATOR || a.key === process.env.KORVANE_BENCH_ALLOCATOR);
+if (ALLOCATORS.length === 0) throw new Error('KORVANE_BENCH_ALLOCATOR: shipped or c-library');
 
 const seconds = (ms) => (ms === null ? `> ${LOAD_LIMIT_MS / 1000} s` : `${(ms / 1000).toFixed(1)} s`);
 
@@ -41,7 +43,7 @@ async function series(display, folder, allocator) {
     const malloc = engineMallocOf(app.pid);
     if (malloc.length === 0 || malloc.some((m) => m !== allocator.malloc)) {
       throw new Error(`${allocator.name}: the web process runs with Malloc=${JSON.stringify(malloc)}, ` +
-        `not ${JSON.stringify(allocator.malloc)}: the program does not take KORVANE_ENGINE_MALLOC`);
+        `not ${JSON.stringify(allocator.malloc)}`);
     }
     const opened = await arrivalAfter(app, 'menu:open-folder', BENCH_FILES);
     if (opened === null) return { load: null, reloads: [], before: NaN, after: NaN };

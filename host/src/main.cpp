@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <string_view>
 #include <gtk/gtk.h>
 
 #include "lib/app_identity.h"
@@ -53,16 +52,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "korvane: %s: no such file; opening its folder\n", line.folder->c_str());
     }
 
-    // The web engine's own allocator, once a big book has been shown, can spend minutes
-    // giving pages back to the system and taking them again while the next big book goes in
-    // (a reload of a 10 MiB folder did not finish in ten minutes; with the C library's
-    // allocator it takes about as long as the first load). The engine reads this variable
-    // when its processes start, so it is set before the first web view exists.
-    // KORVANE_ENGINE_MALLOC=engine leaves it unset, so a benchmark can measure the engine's own
-    // allocator beside it (the engine takes any value of Malloc, even 0, as "the C library's").
-    if (const char* allocator = std::getenv("KORVANE_ENGINE_MALLOC");
-        allocator == nullptr || std::string_view(allocator) != "engine")
-        setenv("Malloc", "1", 1);
+    // The web engine runs with its own allocator (Malloc is not set), whose heaps keep objects of
+    // different kinds apart. Reloads of a 10 MiB book once took minutes with it; now that far files
+    // are not laid out they take as long as with the C library's (Malloc=1).
     korvane::choose_engine_painting();
 
     g_set_prgname("korvane");
