@@ -151,6 +151,9 @@ export function createSectionLayout(onNear: (section: Element) => void = () => {
   /** The section laid out ahead of the reader, until the observer sees it near. */
   let ahead: Element | null = null;
   let quietTimer: ReturnType<typeof setTimeout> | undefined;
+  let quietFrame = 0;
+  /** Scroll events seen so far, so a quiet step can tell whether one came meanwhile. */
+  let scrolls = 0;
   let stopListening: (() => void) | null = null;
   /** The way the reader last scrolled: +1 down the book, -1 up. */
   let direction = 1;
@@ -241,14 +244,29 @@ export function createSectionLayout(onNear: (section: Element) => void = () => {
       const top = container.scrollTop;
       if (top !== lastTop) direction = top > lastTop ? 1 : -1;
       lastTop = top;
+      scrolls++;
       clearTimeout(quietTimer);
-      quietTimer = setTimeout(quietStep, QUIET_MS);
+      cancelAnimationFrame(quietFrame);
+      quietTimer = setTimeout(afterQuietFrame, QUIET_MS);
     };
     container.addEventListener('scroll', onScroll, { passive: true });
     return () => {
       container.removeEventListener('scroll', onScroll);
       clearTimeout(quietTimer);
+      cancelAnimationFrame(quietFrame);
     };
+  }
+
+  /** Runs the next quiet step once a frame has gone by without a scroll: on a busy machine a frame
+   *  can take longer than the wait, and the timer alone would fire between two frames of one
+   *  scroll, laying out and taking down sections in the frames of a reader still scrolling. */
+  function afterQuietFrame(): void {
+    quietTimer = undefined;
+    const seen = scrolls;
+    quietFrame = requestAnimationFrame(() => {
+      quietFrame = 0;
+      if (scrolls === seen) quietStep();
+    });
   }
 
   /** One step of the quiet-time work (each costs a file's layout at most): lays out the next
@@ -256,7 +274,6 @@ export function createSectionLayout(onNear: (section: Element) => void = () => {
    *  left the near band, or the one laid out ahead if the reader went the other way or far from
    *  it. Another step follows while there is work. */
   function quietStep(): void {
-    quietTimer = undefined;
     if (!watched) return;
     const { container, sections } = watched;
     const view = container.getBoundingClientRect();
@@ -266,7 +283,7 @@ export function createSectionLayout(onNear: (section: Element) => void = () => {
     if (next && !next.classList.contains(NEAR_VIEW)) prepare(next);
     else if (gone) takeDown(gone);
     else return;
-    quietTimer = setTimeout(quietStep, STEP_GAP_MS);
+    quietTimer = setTimeout(afterQuietFrame, STEP_GAP_MS);
   }
 
   /** The section that follows the view in the reader's direction if it begins within `reach` of

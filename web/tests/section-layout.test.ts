@@ -41,6 +41,9 @@ class FakeIntersectionObserver {
   }
 }
 
+/** The longest wait for the page's next frame. */
+const FRAME_MS = 16;
+
 const near = (sections: HTMLElement[]) => sections.map((s) => s.classList.contains(NEAR_VIEW));
 
 // Puts an element at `top` with `height` on the page (the document here has no layout).
@@ -76,7 +79,9 @@ afterEach(() => {
 
 describe('sections laid out near the view', () => {
   beforeEach(() => {
-    vi.useFakeTimers();
+    vi.useFakeTimers({
+      toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date', 'requestAnimationFrame', 'cancelAnimationFrame'],
+    });
     vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
   });
 
@@ -104,7 +109,7 @@ describe('sections laid out near the view', () => {
     observer.report([[sections[0], false]]);
     vi.advanceTimersByTime(QUIET_MS - 1);
     expect(near(sections)).toEqual([true, true, true, true]);
-    vi.advanceTimersByTime(1);
+    vi.advanceTimersByTime(1 + FRAME_MS);
     expect(near(sections)).toEqual([false, true, true, true]);
   });
 
@@ -158,9 +163,27 @@ describe('sections laid out near the view', () => {
     expect(near(sections)).toEqual([false, true, false, false]);
     // Standing still for QUIET_MS since the last scroll: the next file down (the way the reader
     // went), and that one only.
-    vi.advanceTimersByTime(10);
+    vi.advanceTimersByTime(10 + FRAME_MS);
     expect(near(sections)).toEqual([false, true, true, false]);
     vi.advanceTimersByTime(1000);
+    expect(near(sections)).toEqual([false, true, true, false]);
+  });
+
+  it('does no quiet work while the view scrolls in every frame, however long the frames take', () => {
+    const { container, sections } = bookView(4);
+    layout(container, sections, [-1200, 0, 1800, 3000], 1200);
+    sectionLayout.watch(container, sections);
+    FakeIntersectionObserver.all[0].report([[sections[1], true]]);
+    // Each frame takes longer than the wait: its scroll comes after the wait is over, before the
+    // next frame's callbacks.
+    for (let i = 0; i < 5; i++) {
+      scroll(container);
+      vi.advanceTimersByTime(QUIET_MS + 1);
+    }
+    scroll(container);
+    vi.advanceTimersByTime(FRAME_MS);
+    expect(near(sections)).toEqual([false, true, false, false]);
+    vi.advanceTimersByTime(QUIET_MS + FRAME_MS);
     expect(near(sections)).toEqual([false, true, true, false]);
   });
 
@@ -172,7 +195,7 @@ describe('sections laid out near the view', () => {
     observer.report([[sections[0], true], [sections[1], true], [sections[2], true]]);
     observer.report([[sections[0], false], [sections[1], false]]);
     scroll(container);
-    vi.advanceTimersByTime(QUIET_MS);
+    vi.advanceTimersByTime(QUIET_MS + FRAME_MS);
     expect(near(sections)).toEqual([true, true, true, true]);
     vi.advanceTimersByTime(100);
     expect(near(sections)).toEqual([false, false, true, true]);
@@ -198,7 +221,7 @@ describe('sections laid out near the view', () => {
     vi.advanceTimersByTime(1000);
     expect(near(sections)).toEqual([false, true, false]);
     scroll(container, 2100);
-    vi.advanceTimersByTime(QUIET_MS);
+    vi.advanceTimersByTime(QUIET_MS + FRAME_MS);
     expect(near(sections)).toEqual([false, true, true]);
     scroll(container, 1900);
     vi.advanceTimersByTime(QUIET_MS + 100);
