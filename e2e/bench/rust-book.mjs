@@ -4,6 +4,9 @@
 // Pictures are left out.
 import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
+import { startDisplay } from '../lib/display.mjs';
+import { makeProfile } from '../lib/profile.mjs';
+import { makeFolder } from '../lib/fixtures.mjs';
 
 const SOURCE = '/work/shared/samples/rust-by-example/src';
 const FILE_COUNT = 112;
@@ -27,4 +30,18 @@ export function rustBook() {
   const files = {};
   for (const path of paths) files[path.replaceAll('/', '-')] = readFileSync(join(SOURCE, path));
   return files;
+}
+
+/** Runs `use({ display, folder, count })` with a display of its own and the book in a
+ *  throw-away folder, both gone afterwards. */
+export async function withRustBook(use) {
+  const display = await startDisplay();
+  const work = makeProfile();
+  try {
+    const files = rustBook();
+    return await use({ display, folder: makeFolder(work.root, 'rust-by-example', files), count: Object.keys(files).length });
+  } finally {
+    work.remove();
+    await display.stop();
+  }
 }

@@ -24,12 +24,9 @@
 //
 // Usage: KORVANE_BIN=<build>/korvane node e2e/bench/scroll-bench.mjs [runs]
 import { readFileSync } from 'node:fs';
-import { startDisplay } from '../lib/display.mjs';
-import { makeProfile } from '../lib/profile.mjs';
-import { makeFolder } from '../lib/fixtures.mjs';
 import { articleOf, close, everySectionLaidOut, launched, runFloor, whenWholeReady } from './window-runs.mjs';
 import { dragToMiddle, READERS_PACE, scrollDown } from './scrolling.mjs';
-import { rustBook } from './rust-book.mjs';
+import { withRustBook } from './rust-book.mjs';
 
 const RUNS = Number(process.argv[2] ?? 3);
 const DRAG_FRAMES = 60;
@@ -98,12 +95,7 @@ const FIGURES = [
   [`scroll-bar drag to the middle: blank frames of ${DRAG_FRAMES}`, (r) => r.drag.blank, (x) => String(x)],
 ];
 
-const display = await startDisplay();
-const work = makeProfile();
-try {
-  const files = rustBook();
-  const count = Object.keys(files).length;
-  const folder = makeFolder(work.root, 'rust-by-example', files);
+await withRustBook(async ({ display, folder, count }) => {
   const loadAvg = readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
   console.log(`${count} files of rust-by-example; ${RUNS} runs each, program and floor alternating, ` +
     `medians shown; load average at start ${loadAvg}`);
@@ -135,7 +127,4 @@ try {
     `(${over.toFixed(1)} against ${floorOver.toFixed(1)})`);
   console.log('floor: the finished article in a fresh program window, every section laid out, scrolled and ' +
     'dragged by the same code');
-} finally {
-  work.remove();
-  await display.stop();
-}
+});

@@ -12,12 +12,9 @@
 // Usage: KORVANE_BIN=<build>/korvane node e2e/bench/scroll-frames.mjs [passes]
 //   passes: scroll the book this many times, the figures of the last (default 1, the first
 //   scroll after opening; 2 shows a scroll over sections laid out once before)
-import { startDisplay } from '../lib/display.mjs';
-import { makeProfile } from '../lib/profile.mjs';
-import { makeFolder } from '../lib/fixtures.mjs';
 import { close, launched, whenWholeReady } from './window-runs.mjs';
 import { READERS_PACE, scrollDown } from './scrolling.mjs';
-import { rustBook } from './rust-book.mjs';
+import { withRustBook } from './rust-book.mjs';
 
 const PASSES = Number(process.argv[2] ?? 1);
 const SCROLL_LIMIT_MS = 20 * 60 * 1000;
@@ -102,12 +99,7 @@ const quantile = (xs, p) => {
   return sorted.length === 0 ? NaN : sorted[Math.floor(p * (sorted.length - 1))];
 };
 
-const display = await startDisplay();
-const work = makeProfile();
-try {
-  const files = rustBook();
-  const count = Object.keys(files).length;
-  const folder = makeFolder(work.root, 'rust-by-example', files);
+await withRustBook(async ({ display, folder, count }) => {
   const run = await launched(display, { KORVANE_FOLDER_PICK: folder });
   try {
     const { app } = run;
@@ -148,7 +140,4 @@ try {
   } finally {
     await close(run);
   }
-} finally {
-  work.remove();
-  await display.stop();
-}
+});
