@@ -166,6 +166,34 @@ describe('a book laid out near the view', () => {
 
   const scrollTop = () => session.app.script("return document.querySelector('.kv-book').scrollTop");
 
+  it('names in the font stacks only the families the system has, and sets the text as the full stacks do', async () => {
+    await session.app.waitScript("return document.documentElement.style.getPropertyValue('--kv-font-sans') !== ''",
+      'the font stacks cut down');
+    const stacks = await session.app.script(`const root = document.documentElement;
+      const paragraph = document.querySelector('.kv-book section.kv-near p');
+      const range = document.createRange();
+      range.selectNodeContents(paragraph);
+      const out = {};
+      const body = root.style.getPropertyValue('--kv-body-font');
+      for (const stack of ['--kv-font-sans', '--kv-font-mono']) {
+        const kept = root.style.getPropertyValue(stack);
+        root.style.setProperty('--kv-body-font', 'var(' + stack + ')');
+        const keptWidth = range.getBoundingClientRect().width;
+        root.style.removeProperty(stack);
+        const theme = getComputedStyle(root).getPropertyValue(stack).trim();
+        const themeWidth = range.getBoundingClientRect().width;
+        root.style.setProperty(stack, kept);
+        out[stack] = { kept: kept.split(',').length, theme: theme.split(',').length, keptWidth, themeWidth };
+      }
+      root.style.setProperty('--kv-body-font', body);
+      return out;`);
+    for (const [stack, { kept, theme, keptWidth, themeWidth }] of Object.entries(stacks)) {
+      // No system has every family the theme names for several systems.
+      assert.ok(kept < theme, `${stack}: ${kept} families kept of the theme's ${theme}`);
+      assert.ok(Math.abs(keptWidth - themeWidth) < 0.5, `${stack}: a paragraph ${keptWidth} px wide, ${themeWidth} px with the theme's stack`);
+    }
+  });
+
   it('goes to the top of the book on Ctrl+Home and to its very end on Ctrl+End', async () => {
     await session.app.key('ctrl+Home');
     await waitFor(async () => (await scrollTop()) === 0, { what: 'the top of the book' });

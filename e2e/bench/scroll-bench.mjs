@@ -1,8 +1,7 @@
 // Scrolling a real book at a reader's pace in the real window, beside the same page made static.
 //
-// The book: 112 Markdown files of a real book (the samples' rust-by-example, in the order of its
-// SUMMARY.md), copied from its sub-folders into one folder, each named after its path
-// (flow_control/for.md → flow_control-for.md). Pictures are left out.
+// The book: 112 Markdown files of a real book (the samples' rust-by-example, rust-book.mjs).
+// What its long frames are: scroll-frames.mjs.
 //
 // Program: a fresh program opens the book (the open-folder action, the folder picked at once) and,
 // as soon as the whole book is ready (no progress line, no section waiting for its file, every
@@ -24,43 +23,15 @@
 // by the same code. Program and floor runs alternate; medians are shown.
 //
 // Usage: KORVANE_BIN=<build>/korvane node e2e/bench/scroll-bench.mjs [runs]
-import { existsSync, readdirSync, readFileSync, statSync } from 'node:fs';
-import { join } from 'node:path';
-import { startDisplay } from '../lib/display.mjs';
-import { makeProfile } from '../lib/profile.mjs';
-import { makeFolder } from '../lib/fixtures.mjs';
+import { readFileSync } from 'node:fs';
 import { articleOf, close, everySectionLaidOut, launched, runFloor, whenWholeReady } from './window-runs.mjs';
 import { dragToMiddle, READERS_PACE, scrollDown } from './scrolling.mjs';
+import { withRustBook } from './rust-book.mjs';
 
 const RUNS = Number(process.argv[2] ?? 3);
-const SOURCE = '/work/shared/samples/rust-by-example/src';
-const FILE_COUNT = 112;
 const DRAG_FRAMES = 60;
 /** How long a scroll of the whole book may take before the page script is given up. */
 const SCROLL_LIMIT_MS = 20 * 60 * 1000;
-
-// ---- the book ---------------------------------------------------------------------------------
-
-/** Every Markdown file under `folder`, sorted by path. */
-function markdownUnder(folder) {
-  return readdirSync(folder, { recursive: true })
-    .filter((path) => path.endsWith('.md') && statSync(join(folder, path)).isFile())
-    .sort();
-}
-
-/** FILE_COUNT files of the book, in the order of its SUMMARY.md (then by path), as one folder's
- *  { name: content }: the program reads only the files directly in the folder it opens. */
-function bookFiles() {
-  const summary = readFileSync(join(SOURCE, 'SUMMARY.md'), 'utf8');
-  const listed = [...summary.matchAll(/\]\(([^)\s]+\.md)\)/g)].map((m) => m[1].replace(/^\.\//, ''))
-    .filter((path) => existsSync(join(SOURCE, path)));
-  const paths = [...new Set([...listed, ...markdownUnder(SOURCE).filter((p) => p !== 'SUMMARY.md')])]
-    .slice(0, FILE_COUNT);
-  if (paths.length < FILE_COUNT) throw new Error(`${SOURCE} holds only ${paths.length} Markdown files`);
-  const files = {};
-  for (const path of paths) files[path.replaceAll('/', '-')] = readFileSync(join(SOURCE, path));
-  return files;
-}
 
 // ---- the runs ---------------------------------------------------------------------------------
 
@@ -124,12 +95,7 @@ const FIGURES = [
   [`scroll-bar drag to the middle: blank frames of ${DRAG_FRAMES}`, (r) => r.drag.blank, (x) => String(x)],
 ];
 
-const display = await startDisplay();
-const work = makeProfile();
-try {
-  const files = bookFiles();
-  const count = Object.keys(files).length;
-  const folder = makeFolder(work.root, 'rust-by-example', files);
+await withRustBook(async ({ display, folder, count }) => {
   const loadAvg = readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
   console.log(`${count} files of rust-by-example; ${RUNS} runs each, program and floor alternating, ` +
     `medians shown; load average at start ${loadAvg}`);
@@ -161,7 +127,4 @@ try {
     `(${over.toFixed(1)} against ${floorOver.toFixed(1)})`);
   console.log('floor: the finished article in a fresh program window, every section laid out, scrolled and ' +
     'dragged by the same code');
-} finally {
-  work.remove();
-  await display.stop();
-}
+});

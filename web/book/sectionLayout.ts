@@ -13,9 +13,11 @@
 // while the view stands still (a reader reading): the next section in the direction the reader
 // last went, if it begins within a few screens of the view, is laid out then, and a section that
 // left the near band is taken down only then. A reader going on across a file's start after a
-// pause meets a section already laid out. Two sections at most wait to be taken down (more go at
-// once) and one is laid out ahead, so what is laid out, and restyled at a theme switch, stays
-// about what is near the view.
+// pause meets a section already laid out. While the view keeps moving, the sections it left wait
+// up to a budget of elements (a few large files, or a whole book of small ones); past it the
+// oldest is taken down, one per frame and never in a frame that lays a section out: a frame that
+// did both took twice as long as one that did either. One section is laid out ahead, so what is
+// laid out, and restyled at a theme switch, stays about what is near the view and that budget.
 //
 // A section that gets its real height above the view would move the text being read (the engine
 // here keeps no scroll anchor), and so would a diagram drawn or a block highlighted in a file
@@ -78,8 +80,9 @@ export const QUIET_MS = 150;
 const STEP_GAP_MS = 30;
 /** How many screens ahead of the view a section is laid out while the view stands still. */
 const AHEAD_SCREENS = 3;
-/** How many laid-out sections that left the near band may wait to be taken down. */
-const MAX_WAITING = 2;
+/** How many elements the laid-out sections that left the near band may hold, in all, while they
+ *  wait to be taken down. */
+export const MAX_WAITING_ELEMENTS = 20_000;
 
 const bookOrder = (a: Element, b: Element) =>
   a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_FOLLOWING ? -1 : 1;
@@ -139,11 +142,18 @@ export function createSectionLayout(onNear: (section: Element) => void = () => {
   /** Sections made near around a view just placed, not yet reported by the observer. */
   let placedNear = new WeakSet<Element>();
   /** Laid-out sections the observer has seen leave the near band, to take down while the view
-   *  stands still. */
-  const waiting = new Set<Element>();
+   *  stands still, oldest first, with how many elements each holds. */
+  const waiting = new Map<Element, number>();
+  /** The frame that takes down the oldest waiting section once they hold too many elements. */
+  let trimFrame = 0;
+  /** Whether a section was marked near since the last frame that could take one down. */
+  let laidOutSinceFrame = false;
   /** The section laid out ahead of the reader, until the observer sees it near. */
   let ahead: Element | null = null;
   let quietTimer: ReturnType<typeof setTimeout> | undefined;
+  let quietFrame = 0;
+  /** Scroll events seen so far, so a quiet step can tell whether one came meanwhile. */
+  let scrolls = 0;
   let stopListening: (() => void) | null = null;
   /** The way the reader last scrolled: +1 down the book, -1 up. */
   let direction = 1;
@@ -179,8 +189,8 @@ export function createSectionLayout(onNear: (section: Element) => void = () => {
               if (target === ahead) ahead = null;
               markNear(target);
             } else if (seenNear.delete(target) || (placedNear.delete(target) && isFarFromView(container, target))) {
-              if (waiting.size < MAX_WAITING) waiting.add(target);
-              else takeDown(target);
+              waiting.set(target, target.getElementsByTagName('*').length);
+              trimWaiting();
             }
           }
         },
@@ -194,8 +204,26 @@ export function createSectionLayout(onNear: (section: Element) => void = () => {
   }
 
   function markNear(section: Element): void {
+    if (!section.classList.contains(NEAR_VIEW)) laidOutSinceFrame = true;
     section.classList.add(NEAR_VIEW);
     onNear(section);
+  }
+
+  const waitingElements = () => Array.from(waiting.values()).reduce((sum, count) => sum + count, 0);
+
+  /** Takes down the oldest waiting sections while they hold more than the budget: one per frame,
+   *  in frames that lay no section out. */
+  function trimWaiting(): void {
+    if (trimFrame || waitingElements() <= MAX_WAITING_ELEMENTS) return;
+    trimFrame = requestAnimationFrame(() => {
+      trimFrame = 0;
+      if (laidOutSinceFrame) laidOutSinceFrame = false;
+      else {
+        const oldest = waiting.keys().next().value;
+        if (oldest) takeDown(oldest);
+      }
+      trimWaiting();
+    });
   }
 
   /** Takes `section` out of the layout; its box keeps the height it was last laid out with. */
@@ -216,31 +244,46 @@ export function createSectionLayout(onNear: (section: Element) => void = () => {
       const top = container.scrollTop;
       if (top !== lastTop) direction = top > lastTop ? 1 : -1;
       lastTop = top;
+      scrolls++;
       clearTimeout(quietTimer);
-      quietTimer = setTimeout(quietStep, QUIET_MS);
+      cancelAnimationFrame(quietFrame);
+      quietTimer = setTimeout(afterQuietFrame, QUIET_MS);
     };
     container.addEventListener('scroll', onScroll, { passive: true });
     return () => {
       container.removeEventListener('scroll', onScroll);
       clearTimeout(quietTimer);
+      cancelAnimationFrame(quietFrame);
     };
   }
 
-  /** One step of the quiet-time work (each costs a file's layout at most): takes down one section
-   *  that left the near band, or the one laid out ahead if the reader went the other way or far
-   *  from it, or else lays out the next section ahead. Another step follows while there is work. */
-  function quietStep(): void {
+  /** Runs the next quiet step once a frame has gone by without a scroll: on a busy machine a frame
+   *  can take longer than the wait, and the timer alone would fire between two frames of one
+   *  scroll, laying out and taking down sections in the frames of a reader still scrolling. */
+  function afterQuietFrame(): void {
     quietTimer = undefined;
+    const seen = scrolls;
+    quietFrame = requestAnimationFrame(() => {
+      quietFrame = 0;
+      if (scrolls === seen) quietStep();
+    });
+  }
+
+  /** One step of the quiet-time work (each costs a file's layout at most): lays out the next
+   *  section ahead, first, as the reader may go on at any moment; else takes down one section that
+   *  left the near band, or the one laid out ahead if the reader went the other way or far from
+   *  it. Another step follows while there is work. */
+  function quietStep(): void {
     if (!watched) return;
     const { container, sections } = watched;
     const view = container.getBoundingClientRect();
     const next = nextAhead(sections, view, view.height * AHEAD_SCREENS);
-    const gone = Array.from(waiting).find((section) => isFarFromView(container, section))
+    const gone = Array.from(waiting.keys()).find((section) => isFarFromView(container, section))
       ?? (ahead && ahead !== next && isFarFromView(container, ahead) ? ahead : undefined);
-    if (gone) takeDown(gone);
-    else if (next && !next.classList.contains(NEAR_VIEW)) prepare(next);
+    if (next && !next.classList.contains(NEAR_VIEW)) prepare(next);
+    else if (gone) takeDown(gone);
     else return;
-    quietTimer = setTimeout(quietStep, STEP_GAP_MS);
+    quietTimer = setTimeout(afterQuietFrame, STEP_GAP_MS);
   }
 
   /** The section that follows the view in the reader's direction if it begins within `reach` of
@@ -261,8 +304,10 @@ export function createSectionLayout(onNear: (section: Element) => void = () => {
     return undefined;
   }
 
-  /** Lays out `section` ahead of the reader. */
+  /** Lays out `section` ahead of the reader; the one laid out ahead before waits to be taken down
+   *  with those the view left (the reader went the other way). */
   function prepare(section: Element): void {
+    if (ahead && ahead !== section) waiting.set(ahead, ahead.getElementsByTagName('*').length);
     // The height it has now is the one the view stands on, so the resize observer keeps the text
     // in place when it changes (a section above the view).
     if (!heights.has(section)) heights.set(section, contentHeight(section));
@@ -298,6 +343,8 @@ export function createSectionLayout(onNear: (section: Element) => void = () => {
     watched = null;
     placedNear = new WeakSet();
     waiting.clear();
+    if (trimFrame) cancelAnimationFrame(trimFrame);
+    trimFrame = 0;
     ahead = null;
     heights.clear();
   }

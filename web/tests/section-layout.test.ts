@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { createSectionLayout, NEAR_VIEW, QUIET_MS, sectionOpening, type SectionLayout } from '../book/sectionLayout';
+import { createSectionLayout, MAX_WAITING_ELEMENTS, NEAR_VIEW, QUIET_MS, sectionOpening, type SectionLayout } from '../book/sectionLayout';
 
 // A book view as the page builds it: a scrolling container, the article, one section per file.
 function bookView(sectionCount: number) {
@@ -41,6 +41,9 @@ class FakeIntersectionObserver {
   }
 }
 
+/** The longest wait for the page's next frame. */
+const FRAME_MS = 16;
+
 const near = (sections: HTMLElement[]) => sections.map((s) => s.classList.contains(NEAR_VIEW));
 
 // Puts an element at `top` with `height` on the page (the document here has no layout).
@@ -76,7 +79,9 @@ afterEach(() => {
 
 describe('sections laid out near the view', () => {
   beforeEach(() => {
-    vi.useFakeTimers();
+    vi.useFakeTimers({
+      toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date', 'requestAnimationFrame', 'cancelAnimationFrame'],
+    });
     vi.stubGlobal('IntersectionObserver', FakeIntersectionObserver);
   });
 
@@ -104,20 +109,44 @@ describe('sections laid out near the view', () => {
     observer.report([[sections[0], false]]);
     vi.advanceTimersByTime(QUIET_MS - 1);
     expect(near(sections)).toEqual([true, true, true, true]);
-    vi.advanceTimersByTime(1);
+    vi.advanceTimersByTime(1 + FRAME_MS);
     expect(near(sections)).toEqual([false, true, true, true]);
   });
 
-  it('takes down at once a section leaving while others already wait', () => {
-    const { container, sections } = bookView(4);
-    layout(container, sections, [-1800, -1200, -600, 0]);
+  it('lets the sections the view left wait while it moves, up to a budget of elements; past it takes the oldest down in a frame that lays none out', () => {
+    // The page's frames, run by the test.
+    let frames: FrameRequestCallback[] = [];
+    vi.stubGlobal('requestAnimationFrame', (callback: FrameRequestCallback) => frames.push(callback));
+    vi.stubGlobal('cancelAnimationFrame', () => {});
+    const nextFrame = () => {
+      const due = frames;
+      frames = [];
+      due.forEach((callback) => callback(0));
+    };
+    const { container, sections } = bookView(5);
+    // The first three files hold four tenths of the budget each.
+    for (const section of sections.slice(0, 3)) section.insertAdjacentHTML('beforeend', '<i></i>'.repeat(MAX_WAITING_ELEMENTS * 0.4));
+    layout(container, sections, [-2400, -1800, -1200, -600, 0]);
     sectionLayout.watch(container, sections);
     const [observer] = FakeIntersectionObserver.all;
-    observer.report(sections.map((s) => [s, true]));
+    observer.report(sections.slice(0, 4).map((s) => [s, true]));
+    // Two leave: within the budget, both wait, whatever the frames.
     observer.report([[sections[0], false], [sections[1], false]]);
-    expect(near(sections)).toEqual([true, true, true, true]);
-    observer.report([[sections[2], false]]);
-    expect(near(sections)).toEqual([true, true, false, true]);
+    nextFrame();
+    nextFrame();
+    expect(near(sections)).toEqual([true, true, true, true, false]);
+    // A third leaves as the last comes near: that frame lays one out, so the oldest goes in the
+    // next, and only the oldest.
+    observer.report([[sections[2], false], [sections[4], true]]);
+    expect(near(sections)).toEqual([true, true, true, true, true]);
+    nextFrame();
+    expect(near(sections)).toEqual([true, true, true, true, true]);
+    nextFrame();
+    expect(near(sections)).toEqual([false, true, true, true, true]);
+    nextFrame();
+    nextFrame();
+    expect(near(sections)).toEqual([false, true, true, true, true]);
+    expect(frames).toEqual([]);
   });
 
   it('lays out the next section, once the view stands still, if it begins within a few screens', () => {
@@ -134,10 +163,42 @@ describe('sections laid out near the view', () => {
     expect(near(sections)).toEqual([false, true, false, false]);
     // Standing still for QUIET_MS since the last scroll: the next file down (the way the reader
     // went), and that one only.
-    vi.advanceTimersByTime(10);
+    vi.advanceTimersByTime(10 + FRAME_MS);
     expect(near(sections)).toEqual([false, true, true, false]);
     vi.advanceTimersByTime(1000);
     expect(near(sections)).toEqual([false, true, true, false]);
+  });
+
+  it('does no quiet work while the view scrolls in every frame, however long the frames take', () => {
+    const { container, sections } = bookView(4);
+    layout(container, sections, [-1200, 0, 1800, 3000], 1200);
+    sectionLayout.watch(container, sections);
+    FakeIntersectionObserver.all[0].report([[sections[1], true]]);
+    // Each frame takes longer than the wait: its scroll comes after the wait is over, before the
+    // next frame's callbacks.
+    for (let i = 0; i < 5; i++) {
+      scroll(container);
+      vi.advanceTimersByTime(QUIET_MS + 1);
+    }
+    scroll(container);
+    vi.advanceTimersByTime(FRAME_MS);
+    expect(near(sections)).toEqual([false, true, false, false]);
+    vi.advanceTimersByTime(QUIET_MS + FRAME_MS);
+    expect(near(sections)).toEqual([false, true, true, false]);
+  });
+
+  it('lays out the next section ahead before it takes down the sections the view left', () => {
+    const { container, sections } = bookView(4);
+    layout(container, sections, [-1800, -1200, 0, 900]);
+    sectionLayout.watch(container, sections);
+    const [observer] = FakeIntersectionObserver.all;
+    observer.report([[sections[0], true], [sections[1], true], [sections[2], true]]);
+    observer.report([[sections[0], false], [sections[1], false]]);
+    scroll(container);
+    vi.advanceTimersByTime(QUIET_MS + FRAME_MS);
+    expect(near(sections)).toEqual([true, true, true, true]);
+    vi.advanceTimersByTime(100);
+    expect(near(sections)).toEqual([false, false, true, true]);
   });
 
   it('lays out nothing ahead when the next section begins beyond a few screens', () => {
@@ -160,7 +221,7 @@ describe('sections laid out near the view', () => {
     vi.advanceTimersByTime(1000);
     expect(near(sections)).toEqual([false, true, false]);
     scroll(container, 2100);
-    vi.advanceTimersByTime(QUIET_MS);
+    vi.advanceTimersByTime(QUIET_MS + FRAME_MS);
     expect(near(sections)).toEqual([false, true, true]);
     scroll(container, 1900);
     vi.advanceTimersByTime(QUIET_MS + 100);
@@ -189,8 +250,9 @@ describe('sections laid out near the view', () => {
     layout(container, sections, [-1800, -400, 2000]);
     observer.report([[sections[0], false], [sections[1], false]]);
     scroll(container);
-    vi.advanceTimersByTime(QUIET_MS);
-    expect(near(sections)).toEqual([false, true, false]);
+    // Once the view stands still: the next section is laid out ahead first, then the first goes.
+    vi.advanceTimersByTime(QUIET_MS + 100);
+    expect(near(sections)).toEqual([false, true, true]);
   });
 
   it('stops watching the sections of a book that another replaced', () => {
