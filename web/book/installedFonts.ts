@@ -59,12 +59,12 @@ function canvasFinds(): (family: string) => boolean {
   return (family) => fallbacks.some(({ fallback, width: alone }) => width(`40px ${family}, ${fallback}`) !== alone);
 }
 
-let trimmed = false;
+/** Whether the stacks on `root` are cut down already (the cut ones are set on the element). */
+const isTrimmed = (root: HTMLElement) => FONT_STACKS.some((stack) => root.style.getPropertyValue(stack) !== '');
 
 /** Cuts the theme's stacks down to the installed families, on the root element; once a page. */
 export function trimFontStacks(root: HTMLElement = document.documentElement): void {
-  if (trimmed) return;
-  trimmed = true;
+  if (isTrimmed(root)) return;
   const isInstalled = canvasFinds();
   const style = getComputedStyle(root);
   for (const stack of FONT_STACKS) {
@@ -76,7 +76,7 @@ export function trimFontStacks(root: HTMLElement = document.documentElement): vo
 /** Trims the stacks once the page is idle: measuring the families costs about 0.1 s once, which
  *  a starting page's first paint need not wait for. */
 export function trimFontStacksWhenIdle(): void {
-  if (trimmed) return;
+  if (isTrimmed(document.documentElement)) return;
   if (typeof requestIdleCallback === 'function') requestIdleCallback(() => trimFontStacks(), { timeout: 1000 });
   else setTimeout(() => trimFontStacks(), 0);
 }
