@@ -32,8 +32,13 @@ export function chapterTitle(file: RenderedFile): string {
   return tableTitle(file) || file.headings[0]?.text.trim() || file.name;
 }
 
+/** A file's entry labelled by its title in titles mode, else by its name. */
+function labelled(entry: NavEntry, file: RenderedFile | undefined, titles: boolean): SidebarEntry {
+  return { ...entry, label: titles && file ? chapterTitle(file) : entry.name };
+}
+
 export function sidebarEntries(nav: NavEntry[], files: RenderedFile[], titles: boolean): SidebarEntry[] {
-  return nav.map((entry, index) => ({ ...entry, label: titles && files[index] ? chapterTitle(files[index]) : entry.name }));
+  return nav.map((entry, index) => labelled(entry, files[index], titles));
 }
 
 /** The sidebar's entries of a book, made by the function returned: a file keeps the same entry
@@ -45,7 +50,7 @@ export function keptSidebarEntries(): (files: RenderedFile[], titles: boolean) =
     files.map((file) => {
       const kept = made.get(file);
       if (kept && kept.titles === titles) return kept.entry;
-      const [entry] = sidebarEntries([navEntry(file)], [file], titles);
+      const entry = labelled(navEntry(file), file, titles);
       made.set(file, { titles, entry });
       return entry;
     });

@@ -10,10 +10,10 @@ import type { BookFile, HeadingEntry, NavEntry, RenderedFile } from './types';
 import { UniqueIds } from './uniqueIds';
 import { bookRenderPool, type PoolJob, type WorkerPool } from './workerPool';
 import { createHandoverPace } from './handoverPace';
-
-export { pagePainted } from './handoverPace';
+import { createHolds } from './holds';
 import { loadTimings } from '../shared/benchMarks';
 
+export { pagePainted } from './handoverPace';
 export { DOCUMENT_ID_PREFIX, escapeHtml, fileIdSlug, slugify, slugifyFileName } from './slug';
 export type { BookFile, HeadingEntry, NavEntry, RenderedFile };
 
@@ -156,8 +156,10 @@ export function startBookRender(
   /** Files ready to be handed over (how to make each), in the order they go. */
   const ready = new Map<number, () => RenderedFile>();
   const pace = createHandoverPace();
-  /** Holds on the hand-over not yet over (holdUntil). */
-  let holds = 0;
+  /** Holds on the hand-over not yet over (holdUntil); the files ready go on when one ends. */
+  const holds = createHolds(() => {
+    if (!stopped && ready.size > 0) pace.schedule(handOver);
+  });
 
   function settleIfDone(): void {
     if (waitingFirst.size === 0) firstDone();
@@ -165,7 +167,7 @@ export function startBookRender(
   }
 
   function handOver(): void {
-    if (holds > 0) return;
+    if (holds.on()) return;
     const started = performance.now();
     const most = pace.filesThisFrame();
     let handed = 0;
@@ -224,12 +226,7 @@ export function startBookRender(
     },
     holdUntil(settled) {
       pool?.holdUntil(settled);
-      holds++;
-      const release = () => {
-        holds--;
-        if (!stopped && ready.size > 0) pace.schedule(handOver);
-      };
-      settled.then(release, release);
+      holds.until(settled);
     },
     stop() {
       if (stopped) return;

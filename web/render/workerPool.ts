@@ -7,6 +7,7 @@
 // The book's render pool is started with the page (`warmRenderPool`), so its workers have loaded
 // and warmed their engines before the first book arrives; the detection pass runs a short-lived
 // pool of its own (`runInWorkers`).
+import { createHolds } from './holds';
 import { ownIdMark } from './ownIds';
 import type { TaskReply, WorkerReply, WorkerRequest, WorkerTask } from './workerMessages';
 
@@ -98,8 +99,8 @@ export function createWorkerPool({
   /** No worker could start: every task goes back to the page. */
   let broken = false;
   let closed = false;
-  /** Holds asked for and not yet over (holdUntil). */
-  let holds = 0;
+  /** Holds asked for and not yet over (holdUntil); the queue goes on when one ends. */
+  const holds = createHolds(() => dispatch());
 
   function finish(job: Job, reply: TaskReply | null): void {
     if (job.done) return;
@@ -169,7 +170,7 @@ export function createWorkerPool({
   }
 
   function dispatch(): void {
-    if (holds > 0) return;
+    if (holds.on()) return;
     for (const slot of slots) {
       if (slot.job) continue;
       const job = queue.shift();
@@ -241,16 +242,7 @@ export function createWorkerPool({
     for (const job of queue.splice(0)) finish(job, null);
   }
 
-  function holdUntil(settled: Promise<unknown>): void {
-    holds++;
-    const release = () => {
-      holds--;
-      dispatch();
-    };
-    settled.then(release, release);
-  }
-
-  return { run, warm, usable: () => !broken && !closed, close, holdUntil };
+  return { run, warm, usable: () => !broken && !closed, close, holdUntil: holds.until };
 }
 
 let renderPool: WorkerPool | null = null;
