@@ -7,6 +7,7 @@
 // on the frame that laid it out, the long frames of a first scroll through a book. Without the
 // missing names each new variant costs a few milliseconds. The text is drawn the same: the
 // engine skipped those names anyway.
+import { whenIdle } from '../shared/idle';
 
 /** The stacks cut down, on the page's root element. */
 export const FONT_STACKS = ['--kv-font-sans', '--kv-font-mono'] as const;
@@ -76,7 +77,5 @@ export function trimFontStacks(root: HTMLElement = document.documentElement): vo
 /** Trims the stacks once the page is idle: measuring the families costs about 0.1 s once, which
  *  a starting page's first paint need not wait for. */
 export function trimFontStacksWhenIdle(): void {
-  if (isTrimmed(document.documentElement)) return;
-  if (typeof requestIdleCallback === 'function') requestIdleCallback(() => trimFontStacks(), { timeout: 1000 });
-  else setTimeout(() => trimFontStacks(), 0);
+  if (!isTrimmed(document.documentElement)) whenIdle(() => trimFontStacks());
 }
