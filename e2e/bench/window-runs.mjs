@@ -9,7 +9,7 @@ export const LOAD_LIMIT_MS = 300000;
 
 /** The time a reader takes, once the window is up, to reach for a folder: the page's work while it
  *  waits for the reader (fonts, a first layout) is over by then, as it is for any reader. */
-const READER_REACHES_MS = 2_000;
+const READER_REACHES_MS = Number(process.env.KORVANE_BENCH_SETTLE_MS ?? 2_000);
 
 /** A fresh profile and program, waiting with its empty book view as long as a reader would
  *  before acting. */
