@@ -5,6 +5,7 @@ import { describe, it, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { Key } from 'selenium-webdriver';
 import { SCROLL_TO_ELEMENT, wholeBookShown } from './lib/korvane.mjs';
+import { editEveryFile } from './lib/fixtures.mjs';
 import { waitFor } from './lib/poll.mjs';
 import { startKorvane, useDisplay, useKorvane } from './lib/session.mjs';
 
@@ -149,6 +150,7 @@ describe('a book laid out near the view', () => {
 
   it('lands a jump made as soon as the book is shown on its target, and keeps it there', async () => {
     await session.app.script("document.querySelector('.kv-book').scrollTop = 0");
+    editEveryFile(session.folder);
     await session.app.script(`window.__oldBook = document.querySelector('.kv-book section');
       window.__korvaneHostEvent('menu:reload', null)`);
     await session.app.waitScript(`${SHOWN} && document.querySelector('.kv-book section') !== window.__oldBook

@@ -151,12 +151,26 @@ describe('live reload', () => {
     assert.ok(!(await navNames()).includes('inside.md'));
   });
 
-  it('Ctrl+R keeps the place too', async () => {
+  it('Ctrl+R shows a file edited meanwhile and keeps the place too; with nothing changed, it leaves the book as it is', async () => {
     const place = await readAt('第2章 節3', 120);
     const before = await loadsShown();
+    // Each section shown now is marked; a section put in its place has no mark.
+    await session.app.script("for (const s of document.querySelectorAll('.kv-book section.kv-file')) s.__shownBefore = true");
+    const newSections = () => session.app.script(`return [...document.querySelectorAll('.kv-book section.kv-file')]
+      .filter((s) => !s.__shownBefore).map((s) => s.querySelector('.kv-file-anchor').id)`);
+    appendFileSync(join(session.folder, 'chapter3.md'), '\n\nCtrl+R の前に書き足した段落。\n');
     await session.app.key('ctrl+r');
-    await waitFor(async () => (await loadsShown()) === before + 1, { what: 'the reload' });
+    await bookHas('Ctrl+R の前に書き足した段落。');
     await assertPlaceKept(place, 'Ctrl+R');
+    // The edit's own notice reads the folder again a moment later and finds it as shown.
+    await sleep(2000);
+    assert.equal(await loadsShown(), before + 1, 'the book shown once more');
+    assert.deepEqual(await newSections(), ['chapter3--__file__'], 'only the edited file\'s section is new');
+
+    await session.app.key('ctrl+r');
+    await sleep(2000);
+    assert.equal(await loadsShown(), before + 1, 'nothing shown again for an unchanged folder');
+    await assertPlaceKept(place, 'Ctrl+R with nothing changed');
   });
 
   // One case, since the return needs the folder gone first. The book holds whatever files the
@@ -169,10 +183,10 @@ describe('live reload', () => {
     assert.equal(banner, 'フォルダが見つかりません');
     assert.deepEqual(await navNames(), shown);
 
-    const before = await loadsShown();
     renameSync(`${session.folder}-moved`, session.folder);
-    await waitFor(async () => (await loadsShown()) > before, { what: 'the book read again' });
-    assert.equal(await session.app.script("return document.querySelector('.kv-banner-error')"), null);
+    // Read again and found unchanged: the banner goes, the book stays as it is.
+    await session.app.waitScript("return !document.querySelector('.kv-banner-error')", 'the book read again');
+    assert.deepEqual(await navNames(), shown);
     appendFileSync(join(session.folder, 'chapter1.md'), '\n## 戻ってからの節\n\n戻ってからの本文\n');
     await bookHas('戻ってからの本文');
   });

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { SCROLL_TO_ELEMENT } from './lib/korvane.mjs';
 import { benchBookFiles } from './lib/bench-book.mjs';
-import { chapters } from './lib/fixtures.mjs';
+import { chapters, editEveryFile } from './lib/fixtures.mjs';
 import { flatText, pageTexts, waitForPdf } from './lib/pdf.mjs';
 import { READING_PLACE } from './lib/reading-place.mjs';
 import { useDisplay, useKorvane } from './lib/session.mjs';
@@ -96,6 +96,7 @@ describe('a big book', () => {
     const { app } = session;
     const last = `${chapterId(BIG_FILES)}.md`;
     await app.script(WATCH_LOAD, BIG_FILES);
+    editEveryFile(session.folder);
     await app.script("window.__korvaneHostEvent('menu:reload', null)");
     await waitShown(app, 'the book read again');
     const pendingAtClick = await app.script(`return ${PENDING_NOW}`);
@@ -139,6 +140,7 @@ describe('a big book', () => {
     assert.ok(Math.abs(place.offset - 37) <= 1, `37 px into it before the reload: ${place.offset} px`);
 
     await app.script(WATCH_LOAD, BIG_FILES);
+    editEveryFile(session.folder);
     await app.script("window.__korvaneHostEvent('menu:reload', null)");
     const { shown } = await waitEnd(app, 'the book read again');
     assert.deepEqual([shown.pending[0], shown.pending[DEEP - 1]], [true, false],
@@ -200,6 +202,8 @@ describe('find typed while a big book arrives', () => {
       }
       await app.script("document.querySelector('.kv-book').scrollTop = 0");
       await app.script(WATCH_LOAD, FILES);
+      // Read again, every file edited: a reload keeps the files it finds unchanged.
+      if (event === 'menu:reload') editEveryFile(session.folder);
       await app.script(`window.__korvaneHostEvent('${event}', null)`);
       await waitShown(app, 'the book shown');
       await app.script("window.__korvaneHostEvent('menu:find', null)");
@@ -278,6 +282,7 @@ for (const [name, firstFile, options] of CRAFTED_BOOKS) {
       const { app } = session;
       const pdf = join(session.profile.root, 'book.pdf');
       await app.script(WATCH_LOAD, count);
+      // Read again unchanged: the crafted file, shown as text, is the one rendered again.
       await app.script("window.__korvaneHostEvent('menu:reload', null)");
       await waitShown(app, 'the book read again');
       const pendingAtPrint = await app.script(`const pending = ${PENDING_NOW};

@@ -3,8 +3,9 @@
 // environment, which the web process takes). For each:
 //
 //   first load     the open-folder action (the folder picked at once) to the whole book ready
-//   reloads        five reloads as Ctrl+R delivers them, each from the event to the whole book
-//                  ready, the view in the middle of the book
+//   reloads        five reloads as Ctrl+R delivers them, each after every file was edited (so the
+//                  whole book is rendered again), from the event to the whole book ready, the view
+//                  in the middle of the book
 //   RSS            the web process's VmRSS after the first load and after the five reloads, each
 //                  read once every code block is highlighted, and their ratio
 //
@@ -16,7 +17,7 @@
 import { startDisplay } from '../lib/display.mjs';
 import { makeProfile } from '../lib/profile.mjs';
 import { makeBenchFolder, BENCH_FILES } from '../lib/bench-book.mjs';
-import { arrivalAfter, close, launched, LOAD_LIMIT_MS } from './window-runs.mjs';
+import { arrivalAfter, close, launched, LOAD_LIMIT_MS, reloadEdited } from './window-runs.mjs';
 import { engineMallocOf, memory } from './process-memory.mjs';
 
 const SERIES = Number(process.argv[2] ?? 1);
@@ -51,7 +52,7 @@ async function series(display, folder, allocator) {
     await app.script("const b = document.querySelector('.kv-book'); b.scrollTop = Math.round((b.scrollHeight - b.clientHeight) / 2);");
     const reloads = [];
     for (let i = 0; i < RELOADS; i++) {
-      const arrived = await arrivalAfter(app, 'menu:reload', BENCH_FILES);
+      const arrived = await reloadEdited(app, folder, BENCH_FILES);
       reloads.push(arrived?.wholeReady ?? null);
       console.log(`  ${allocator.name}: reload ${i + 1} ${seconds(reloads.at(-1))}, web RSS ${Math.round(memory(app.pid).web)} MB`);
       if (arrived === null) break;

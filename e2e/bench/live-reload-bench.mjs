@@ -1,7 +1,7 @@
 // Live reload on the 10 MiB benchmark book (200 files), in the real window, beside a manual reload:
 //
-//   manual reload   the menu's reload event delivered to the page (as Ctrl+R delivers it) to the
-//                   second animation frame after the new article is in place
+//   manual reload   one file edited, then the menu's reload event delivered to the page (as Ctrl+R
+//                   delivers it) to the second animation frame after the edit is in place
 //   edit on screen  one file of the book written on disk to the second animation frame after the
 //                   article holding the edit is in place: the file monitor, the 300 ms quiet
 //                   time, the read and the render
@@ -15,7 +15,7 @@ import { startDisplay } from '../lib/display.mjs';
 import { makeProfile } from '../lib/profile.mjs';
 import { launchKorvane } from '../lib/korvane.mjs';
 import { BENCH_BOOK_SHOWN, makeBenchFolder, WATCH_NEXT_ARTICLE } from '../lib/bench-book.mjs';
-import { withTimeout } from '../lib/poll.mjs';
+import { sleep, withTimeout } from '../lib/poll.mjs';
 
 const RUNS = Number(process.argv[2] ?? 5);
 const LIMIT_MS = 1500000;
@@ -41,9 +41,15 @@ try {
   const manual = [];
   const edit = [];
   for (let run = 1; run <= RUNS; run++) {
-    await app.script(WATCH_NEXT_ARTICLE, '');
+    // A reload keeps the files it finds unchanged: one is edited first, and the reload asked for
+    // at once, before the folder watch's quiet time is over.
+    const manualText = `live-reload-bench-manual-${run}`;
+    await app.script(WATCH_NEXT_ARTICLE, manualText);
+    appendFileSync(join(folder, 'chapter-050.md'), `\n${manualText}\n`);
     const asked = await app.script("const t = Date.now(); window.__korvaneHostEvent('menu:reload', null); return t;");
     manual.push((await shown()) - asked);
+    // The watch's own reload of that edit finds the book as shown.
+    await sleep(3000);
 
     const text = `live-reload-bench-edit-${run}`;
     await app.script(WATCH_NEXT_ARTICLE, text);

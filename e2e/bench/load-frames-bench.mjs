@@ -1,6 +1,6 @@
 // The page's frames while the 10 MiB benchmark book loads, in the real window: the longest gap
-// between two of the page's own animation frames from the open-folder event (and from a reload's)
-// until the whole book is ready, as startup-bench.mjs takes it, and what the page's own script did
+// between two of the page's own animation frames from the open-folder event (and from a reload's,
+// every file edited before it so that the whole book is rendered again) until the whole book is ready, as startup-bench.mjs takes it, and what the page's own script did
 // in the longest gaps: the User Timing stretches "kv-load:*" (shared/benchMarks.ts) that began
 // inside each gap, summed by name, and the longest time the page's thread itself was held in it (a
 // timer every 4 ms). A gap far longer than the thread was held is a frame the engine did not make
@@ -12,7 +12,8 @@ import { readFileSync } from 'node:fs';
 import { startDisplay } from '../lib/display.mjs';
 import { makeProfile } from '../lib/profile.mjs';
 import { BENCH_FILES, makeBenchFolder } from '../lib/bench-book.mjs';
-import { close, launched, markOldSections, whenBookArrives } from './window-runs.mjs';
+import { close, launched, markOldSections, watchReloadPassed, whenBookArrives } from './window-runs.mjs';
+import { editEveryFile } from '../lib/fixtures.mjs';
 
 const RUNS = Number(process.argv[2] ?? 3);
 const SHOWN_GAPS = Number(process.env.GAPS ?? 4);
@@ -88,10 +89,13 @@ try {
         if (event === 'menu:reload') {
           await started.app.script("const b = document.querySelector('.kv-book'); b.scrollTop = Math.round((b.scrollHeight - b.clientHeight) / 2);");
           await started.app.bookSettled();
+          // Every file edited: the reload renders the whole book again (it keeps unchanged files).
+          editEveryFile(folder);
         }
         const r = await started.app.driver.executeAsyncScript(`const [event, count, shown, done] = arguments;
           (${framesOfLoad})(event, count, shown, ${markOldSections}, ${whenBookArrives}, done);`, event, BENCH_FILES, SHOWN_GAPS);
         results[name].push(r);
+        if (event === 'menu:reload') await watchReloadPassed(started.app);
         console.log(`run ${run + 1}, ${name}: longest frame ${ms(r.longest[0].ms)}, frames over 200 ms ${r.over200}, ` +
           `over 100 ms ${r.over100}, whole ready ${ms(r.wholeReady)}`);
         for (const gap of r.longest) {

@@ -36,10 +36,14 @@
 //                         menu's reload event, as Ctrl+R delivers it) with the view put in the
 //                         middle of the book, from the event to the new article's first text. The
 //                         place at the view's top before and after the reloads is printed.
-//   reloads, memory       in the first run that shows the book, five reloads, each waited for until
-//                         the whole book is ready: each one's time, and the web process's VmRSS
-//                         after the first load and after the five reloads, each read once the
-//                         detection pass is over (goal ≤ 1.3x); the host process's after the load.
+//   reloads, memory       in the first run that shows the book, five reloads, each after every file
+//                         was edited (so each renders the whole book again; a reload keeps the
+//                         files it finds unchanged) and waited for until the whole book is ready:
+//                         each one's time, and the web process's VmRSS after the first load and
+//                         after the five reloads, each read once the detection pass is over (goal
+//                         ≤ 1.3x); the host process's after the load. Then a reload after one file
+//                         was edited: until the edit is shown and the book whole, and its longest
+//                         frame.
 //   scrolling, jumps      after the first book's reloads, on the whole book (the 10 MiB one, unless
 //                         KORVANE_BENCH_BOOKS leaves it out): the longest frame while the book
 //                         scrolls down in screen-sized steps, and while it is read across a file's
@@ -54,13 +58,13 @@
 //
 // Usage: KORVANE_BIN=<build>/korvane node e2e/bench/startup-bench.mjs [runs]   (runs from the picker; the
 // other routes run min(runs, 2) starts each)
-import { readFileSync, writeFileSync } from 'node:fs';
+import { readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startDisplay } from '../lib/display.mjs';
 import { makeProfile } from '../lib/profile.mjs';
 import {
-  arrivalAfter, articleOf, close, everySectionLaidOut, framesUntil, launched, LOAD_LIMIT_MS, runFloor, startedShowing, watchFrames,
-  whenBookArrives, whenShown,
+  arrivalAfter, articleOf, close, everySectionLaidOut, framesUntil, launched, LOAD_LIMIT_MS, reloadEdited, reloadOneEdited, runFloor,
+  startedShowing, watchFrames, whenBookArrives, whenShown,
 } from './window-runs.mjs';
 import { SCROLLING } from './scrolling.mjs';
 import { memory } from './process-memory.mjs';
@@ -148,16 +152,17 @@ async function runStartRoute(display, count, how) {
 }
 
 /** In a run whose book is whole ready: the view put in the middle of the book, then RELOADS
- *  reloads as Ctrl+R does, each waited for until the whole book is ready; the place at the view's
- *  top before and after the first and the last, and memory after the last (once its detection
- *  pass is over, as after the first load). */
-async function reloads(app, count) {
+ *  reloads as Ctrl+R does, each after every file was edited (so each renders the whole book again)
+ *  and waited for until the whole book is ready; the place at the view's top before and after the
+ *  first and the last, and memory after the last (once its detection pass is over, as after the
+ *  first load). Then one reload after one file (the book's last) was edited. */
+async function reloads(app, count, folder) {
   await app.script("const b = document.querySelector('.kv-book'); b.scrollTop = Math.round((b.scrollHeight - b.clientHeight) / 2);");
   await app.bookSettled();
   const places = [await placeOf(app)];
   const times = [];
   for (let i = 0; i < RELOADS; i++) {
-    const arrived = await arrivalAfter(app, 'menu:reload', count);
+    const arrived = await reloadEdited(app, folder, count);
     if (arrived === null) break;
     times.push(arrived);
     if (i === 0 || i === RELOADS - 1) {
@@ -167,7 +172,10 @@ async function reloads(app, count) {
   }
   if (times.length < RELOADS) return { times, places, memory: null };
   await detectionPass(app);
-  return { times, places, memory: memory(app.pid) };
+  const afterReloads = memory(app.pid);
+  const last = readdirSync(folder).filter((name) => name.endsWith('.md')).sort().at(-1);
+  const oneEdited = await reloadOneEdited(app, join(folder, last), 'ベンチマークで一つだけ書き足した段落。');
+  return { times, places, memory: afterReloads, oneEdited };
 }
 
 /** After the book is shown: how long until every code block without a fence word is highlighted,
@@ -295,8 +303,8 @@ async function measureBook(book) {
     const r = await runProgram(display, folder, count, { keep: article === null });
     if (r.run) {
       if (r.load !== null) {
-        reloaded = { ...(await reloads(r.run.app, count)), firstLoadMemory: r.memory };
         article = await articleOf(r.run.app);
+        reloaded = { ...(await reloads(r.run.app, count, folder)), firstLoadMemory: r.memory };
         if (book === INTERACTIVE) interacted = await interaction(r.run.app);
       }
       await close(r.run);
@@ -372,6 +380,9 @@ function bookRows(m, one) {
       ratio(reloadText, oneReload), '≤ 1.5']);
     rows.push([`  each reload, event → whole ready`, reloaded.times.map((t) => Math.round(t.wholeReady)).join(', ') + ' ms', '', '', '']);
     rows.push([`  longest frame of a reload`, ms(Math.max(...reloaded.times.map((t) => t.longest))), '', '', '']);
+    const edited = reloaded.oneEdited;
+    rows.push(['reload after one file edited: event → edit shown, book whole', ms(edited?.shown), '', '', '']);
+    rows.push(['  longest frame meanwhile', ms(edited?.longest), '', '', '']);
     const before = reloaded.firstLoadMemory.web;
     const after = reloaded.memory?.web;
     rows.push([`RSS web process after ${RELOADS} reloads / after the first load`, mb(after), mb(before), ratio(after, before), '≤ 1.3']);

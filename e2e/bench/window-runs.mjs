@@ -1,7 +1,9 @@
 // The program started for one benchmark run, the page-side wait for a shown book, and the floor:
 // the program's finished article shown in a fresh window of the program.
+import { appendFileSync } from 'node:fs';
 import { makeProfile } from '../lib/profile.mjs';
 import { launchKorvane } from '../lib/korvane.mjs';
+import { editEveryFile } from '../lib/fixtures.mjs';
 import { steppedScrolling } from './scrolling.mjs';
 
 /** The longest a book may take to show before a run counts it as not shown. */
@@ -214,4 +216,43 @@ export function arrivalAfter(app, event, count) {
     window.__korvaneHostEvent(event, null);
     (${whenBookArrives})(count, (r) => done({ firstText: r.firstText - t0, wholeReady: r.wholeReady - t0,
       noTextInView: r.noTextInView, longest: frames.stop() }));`, event, count).catch(() => null);
+}
+
+/** The folder watch's own reload of files just edited (a moment after the edits, once the reload
+ *  asked for has ended) has found the book as shown and ended. */
+export async function watchReloadPassed(app) {
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await app.waitScript("return !document.querySelector('.kv-progress')", "the folder watch's reload", { timeout: LOAD_LIMIT_MS });
+}
+
+/** Every Markdown file of `folder` edited, then a reload as Ctrl+R delivers it (see arrivalAfter):
+ *  a reload that renders every file again, as a first load does (a reload keeps the files it finds
+ *  unchanged). Answers once the folder watch's reload of the same edits has passed. */
+export async function reloadEdited(app, folder, count) {
+  editEveryFile(folder);
+  const arrived = await arrivalAfter(app, 'menu:reload', count);
+  await watchReloadPassed(app);
+  return arrived;
+}
+
+/** One file of the book edited (`edit` appended to `path`), then a reload as Ctrl+R delivers it:
+ *  the time from the event until the edit's section is shown, nothing pending and no progress line,
+ *  painted, and the longest frame meanwhile; null when not within the script limit. */
+export async function reloadOneEdited(app, path, edit) {
+  appendFileSync(path, `\n\n${edit}\n`);
+  const arrived = await app.driver.executeAsyncScript(`const [edit, done] = arguments;
+    (${markOldSections})();
+    const t0 = performance.now();
+    const frames = (${watchFrames})(t0);
+    window.__korvaneHostEvent('menu:reload', null);
+    const check = () => {
+      // Only sections put in since the event are read: the whole article's text is megabytes.
+      const shown = [...document.querySelectorAll('.kv-book section.kv-file:not(.kv-pending)')]
+        .some((s) => !s.kvOld && s.textContent.includes(edit));
+      if (!shown || document.querySelector('.kv-progress, .kv-book section.kv-pending')) return requestAnimationFrame(check);
+      requestAnimationFrame(() => requestAnimationFrame(() => done({ shown: performance.now() - t0, longest: frames.stop() })));
+    };
+    check();`, edit).catch(() => null);
+  await watchReloadPassed(app);
+  return arrived;
 }

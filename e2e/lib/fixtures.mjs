@@ -1,5 +1,5 @@
 // Folders of Markdown files made for one test, in a temporary folder of the test's profile.
-import { mkdirSync, writeFileSync, symlinkSync } from 'node:fs';
+import { appendFileSync, mkdirSync, readdirSync, writeFileSync, symlinkSync } from 'node:fs';
 import { join } from 'node:path';
 
 /**
@@ -18,6 +18,16 @@ export function makeFolder(parent, name, entries) {
     else writeFileSync(path, value);
   }
   return folder;
+}
+
+let edits = 0;
+/** Adds a paragraph to the end of every Markdown file directly in `folder`: a reload after it
+ *  renders every file again (one keeps the files it finds as they were shown). */
+export function editEveryFile(folder) {
+  edits++;
+  for (const name of readdirSync(folder)) {
+    if (name.endsWith('.md')) appendFileSync(join(folder, name), `\n\n改訂 ${edits}\n`);
+  }
 }
 
 /** A book of `count` chapters, each with a few headings and paragraphs. */

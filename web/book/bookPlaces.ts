@@ -17,8 +17,9 @@ export interface FoundPlace {
 }
 
 export interface BookPlaces {
-  /** Reads the places of an article just filled with `files`. */
-  read(article: HTMLElement, files: readonly RenderedFile[]): void;
+  /** Reads the places of an article just filled with `files`; when `changed` is given, only of
+   *  those sections (the others are the same elements as at the last read). */
+  read(article: HTMLElement, files: readonly RenderedFile[], changed?: readonly number[]): void;
   /** Reads again the places of one section, just filled with its file. */
   readSection(index: number): void;
   sections(): readonly HTMLElement[];
@@ -40,9 +41,11 @@ export function createBookPlaces(): BookPlaces {
   let places: HTMLElement[][] = [];
   let fileIds: string[] = [];
   return {
-    read(article, files) {
+    read(article, files, changed) {
       sections = Array.from(article.children).filter((el): el is HTMLElement => el.classList.contains('kv-file'));
-      places = sections.map((section) => Array.from(section.querySelectorAll<HTMLElement>(PLACES)));
+      const placesOf = (section: HTMLElement) => Array.from(section.querySelectorAll<HTMLElement>(PLACES));
+      if (changed && places.length === sections.length) changed.forEach((i) => (places[i] = placesOf(sections[i])));
+      else places = sections.map(placesOf);
       fileIds = files.map((file) => file.fileId);
     },
     readSection(index) {

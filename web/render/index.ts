@@ -110,11 +110,36 @@ export interface BookRenderOptions {
   onRendered?: (index: number, file: RenderedFile) => void;
   /** Where files are parsed; the page's thread when null (no workers here). */
   pool?: WorkerPool | null;
+  /** The records of the book shown now, when it is this book read again: a file read exactly as
+   *  before, under the same ids, keeps its record and is not parsed again. */
+  shown?: readonly RenderedFile[];
+}
+
+/** The fields a record gets from the renderer; the others are the host's. */
+const RENDERER_FIELDS = new Set(['slug', 'fileId', 'html', 'headings', 'renderFailed', 'pending']);
+
+/** Whether rendering `file` under `slug` would make `record` again: it was rendered (not shown as
+ *  text, which a time limit on a busy machine may have caused) from a file with the same text,
+ *  name and every other field the host gives, under the same ids. */
+export function renderedFrom(record: RenderedFile, file: BookFile, slug: string): boolean {
+  if (record.pending || record.renderFailed || record.slug !== slug) return false;
+  const hostFields = Object.keys(record).filter((field) => !RENDERER_FIELDS.has(field));
+  return hostFields.length === Object.keys(file).length && hostFields.every((field) => record[field] === file[field]);
+}
+
+/** For each file, the shown record it keeps, if any. */
+function keptRecords(files: readonly BookFile[], slugs: readonly string[], shown: readonly RenderedFile[]): (RenderedFile | undefined)[] {
+  const byName = new Map(shown.map((record) => [record.name, record]));
+  return files.map((file, i) => {
+    const record = byName.get(file.name);
+    return record && renderedFrom(record, file, slugs[i]) ? record : undefined;
+  });
 }
 
 /** A book being rendered. */
 export interface BookRender {
-  /** Every file as shown before it is rendered, in book order, with its ids. */
+  /** Every file as shown before it is rendered, in book order, with its ids; a file kept from
+   *  the shown book is its record already. */
   readonly placeholders: RenderedFile[];
   /** Settles once the files needed first are rendered (or the render is stopped). */
   readonly firstRendered: Promise<void>;
@@ -136,15 +161,16 @@ export interface BookRender {
  *  wants first. Where no worker can run, the page parses the files itself, at the same pace. */
 export function startBookRender(
   files: readonly BookFile[],
-  { first = [], needed, onRendered = () => {}, pool = bookRenderPool() }: BookRenderOptions = {},
+  { first = [], needed, onRendered = () => {}, pool = bookRenderPool(), shown = [] }: BookRenderOptions = {},
 ): BookRender {
   const ids = new UniqueIds();
   const slugs = files.map((file) => ids.claim(fileIdSlug(file.name)));
-  const placeholders = files.map((file, i) => placeholderFile(file, slugs[i]));
-  const order = renderOrder(files.length, first);
+  const kept = keptRecords(files, slugs, shown);
+  const placeholders = files.map((file, i) => kept[i] ?? placeholderFile(file, slugs[i]));
+  const order = renderOrder(files.length, first).filter((i) => !kept[i]);
   const firstOnes = indicesIn(files.length, first);
-  const waitingFirst = new Set(firstOnes.slice(0, needed ?? firstOnes.length));
-  let left = files.length;
+  const waitingFirst = new Set(firstOnes.slice(0, needed ?? firstOnes.length).filter((i) => !kept[i]));
+  let left = order.length;
   let stopped = false;
 
   let firstDone = () => {};

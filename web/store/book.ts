@@ -3,7 +3,7 @@
 // the client, show the failure or check the host's record, render it and make it the shown book.
 // A book is shown as soon as the file the view arrives at is rendered; the others follow as they
 // are rendered, the ones the reader reaches first.
-import { markRaw, nextTick } from 'vue';
+import { markRaw, nextTick, toRaw } from 'vue';
 import { pagePainted, RENDER_BATCH_SIZE, startBookRender, textOf, type BookFile, type BookRender, type RenderedFile } from '../render';
 import { finishDetectionSoon } from '../passes/detectionPass';
 import { diagramsForPaper } from '../passes/diagrams';
@@ -39,6 +39,12 @@ function checkedRecord(record: Partial<BookRecord>): BookRecord {
 }
 
 const folderSource = (record: BookRecord): BookSource => ({ kind: 'folder', path: record.folder });
+
+/** Whether two sources name the same book: the manual, or the same folder. */
+function sameSource(a: BookSource | null, b: BookSource): boolean {
+  if (!a || a.kind !== b.kind) return false;
+  return a.kind === 'manual' || (b.kind === 'folder' && a.path === b.path);
+}
 
 /** How a load places the view: at the top, at the reading place of the book it reads again, or
  *  at the file of this name (at a place in it kept from an earlier start, when given). */
@@ -115,6 +121,8 @@ export async function loadBook(
   let count = 0;
   const render = startBookRender(files, {
     ...firstScreen(files, arrivalFile(files, placement), placement === 'keep'),
+    // The shown book read again: what did not change is kept as it is.
+    shown: placement === 'keep' && sameSource(book.source, source ?? folderSource(checked)) ? toRaw(book.files) : [],
     onRendered(index, file) {
       // Through the store once shown, so the view and the sidebar follow. A file's record never
       // changes once made: the list is watched, not what each file holds (its headings alone are
@@ -124,9 +132,20 @@ export async function loadBook(
       if (batch > book.progress.done && count < files.length) book.progress = { done: batch, total: files.length };
     },
   });
+  count = render.placeholders.filter((file) => !file.pending).length;
+  if (count >= RENDER_BATCH_SIZE && count < files.length) book.progress = { done: count - (count % RENDER_BATCH_SIZE), total: files.length };
   newestRender = render;
   await render.firstRendered;
   if (newestRender !== render) return;
+  // Read again and nothing changed: the book on screen is this one already.
+  const shownRecords = toRaw(book.files);
+  if (files.length > 0 && shownRecords.length === files.length && render.placeholders.every((file, i) => file === shownRecords[i])) {
+    newestRender = null;
+    book.warnings = warnings;
+    book.error = '';
+    book.progress = { done: files.length, total: files.length };
+    return;
+  }
   // The header, the banners and the book change together.
   book.source = source ?? folderSource(checked);
   book.folder = sourceLabel(book.source);

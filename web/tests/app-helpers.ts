@@ -65,11 +65,11 @@ export function resetStore(): void {
 }
 
 /** A book record of `count` small files, as the host's folder reader answers it. */
-export function bookOf(folder: string, count: number, warnings: string[] = []): LoadResult {
+export function bookOf(folder: string, count: number, warnings: string[] = [], revision = 0): LoadResult {
   const files = Array.from({ length: count }, (_, i) => ({
     name: `${String(i + 1).padStart(2, '0')}-part.md`,
     path: `${folder}/${String(i + 1).padStart(2, '0')}-part.md`,
-    content: `# Part ${i + 1}\n\nText of part ${i + 1}.\n`,
+    content: `# Part ${i + 1}\n\nText of part ${i + 1}.\n` + (revision > 0 ? `\nRevision ${revision}.\n` : ''),
   }));
   return { ok: true, folder, files, warnings };
 }

@@ -367,7 +367,8 @@ describe('a book shown as its files are rendered', () => {
     api.fire('menu:open-folder');
     await settle();
     store.book.activeId = store.book.files[9].headings[0].id;
-    api.readFolder.mockResolvedValue(bookOf('/big', 12));
+    // Every file edited, so that every file is rendered again.
+    api.readFolder.mockResolvedValue(bookOf('/big', 12, [], 1));
     let firstShown: boolean[] = [];
     const stop = watch(() => store.book.files, (files) => (firstShown = files.map((file) => !file.pending)), { flush: 'sync' });
     api.fire('menu:reload');
@@ -376,6 +377,41 @@ describe('a book shown as its files are rendered', () => {
     expect(firstShown[9]).toBe(true);
     expect(firstShown[0]).toBe(false);
     expect(w.findAll('section.kv-file.kv-pending')).toHaveLength(0);
+  });
+
+  it('keeps, on a reload, the records and the sections of the files that did not change', async () => {
+    const w = await start();
+    api.selectFolder.mockResolvedValue(bookOf('/big', 12));
+    api.fire('menu:open-folder');
+    await settle();
+    const records = [...store.book.files];
+    const sections = w.findAll('section.kv-file').map((s) => s.element);
+    const shownBooks = store.book.shownBooks;
+    // Nothing changed: the book on screen stays as it is.
+    api.readFolder.mockResolvedValue(bookOf('/big', 12));
+    api.fire('menu:reload');
+    await settle();
+    expect(store.book.shownBooks).toBe(shownBooks);
+    w.findAll('section.kv-file').forEach((section, i) => expect(section.element).toBe(sections[i]));
+
+    const edited = bookOf('/big', 12);
+    edited.files![4].content += '\nAn added line.\n';
+    api.readFolder.mockResolvedValue(edited);
+    api.fire('menu:reload');
+    await settle();
+    const after = w.findAll('section.kv-file').map((s) => s.element);
+    expect(after).toHaveLength(12);
+    after.forEach((section, i) => expect(section === sections[i], `section ${i} kept`).toBe(i !== 4));
+    store.book.files.forEach((file, i) => expect(file === records[i], `record ${i} kept`).toBe(i !== 4));
+    expect(after[4].textContent).toContain('An added line.');
+    expect(w.findAll('section.kv-file.kv-pending')).toHaveLength(0);
+    expect(w.find('.kv-progress').exists()).toBe(false);
+
+    // Another folder with the same files is a new book: nothing is kept.
+    api.selectFolder.mockResolvedValue(bookOf('/copy', 12));
+    api.fire('menu:open-folder');
+    await settle();
+    w.findAll('section.kv-file').forEach((section, i) => expect(section.element === after[i]).toBe(false));
   });
 
   it('stops a load when another book is opened, and shows only the newer book', async () => {

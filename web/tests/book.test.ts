@@ -139,6 +139,8 @@ describe('reloads', () => {
     await reloadFolder();
     expect(store.book.arrival).toEqual({ kind: 'top' }) ;
     store.book.activeId = '02-part--part-2';
+    // Edited since, so that it is shown again.
+    api.readFolder.mockResolvedValue(bookOf('/shown', 2, [], 1));
     await reloadFolder();
     expect(store.book.arrival).toEqual({ kind: 'keep' });
     expect(store.book.activeId).toBe('02-part--part-2');

@@ -9,7 +9,9 @@ import {
   slugify,
   slugifyFileName,
   startBookRender,
+  renderedFrom,
   type BookFile,
+  type RenderedFile,
 } from '../render/index';
 import { finishDetection } from '../passes/detectionPass';
 import { highlighter } from '../render/highlight';
@@ -545,6 +547,46 @@ describe('renderFiles', () => {
     await render.done;
     vi.unstubAllGlobals();
     expect(counts).toEqual(perFrame);
+  });
+});
+
+describe('a book read again', () => {
+  const file = (name: string, content: string, more: Record<string, unknown> = {}): BookFile => ({ name, path: `/b/${name}`, content, ...more });
+  const shownBook = () => [file('a.md', '# A'), file('b.md', '# B', { title: 'B' })].map((f) => renderFile(f));
+
+  it.each([
+    ['read exactly as before', (f: BookFile) => f, true],
+    ['its text changed', (f: BookFile) => ({ ...f, content: '# A2' }), false],
+    ['a field of the host changed', (f: BookFile) => ({ ...f, title: 'Other' }), false],
+    ['a field of the host added', (f: BookFile) => ({ ...f, truncated: true }), false],
+    ['a field of the host gone', ({ path: _, ...f }: BookFile) => f, false],
+  ])('a file %s keeps its record: %s', (_, change, kept) => {
+    const [a] = shownBook();
+    const again = change(file('a.md', '# A'));
+    expect(renderedFrom(a, again, a.slug)).toBe(kept);
+  });
+
+  it.each([
+    ['under other ids', (r: RenderedFile) => r, 'a-2'],
+    ['shown as text', (r: RenderedFile) => ({ ...r, renderFailed: true as const }), undefined],
+    ['not rendered yet', (r: RenderedFile) => ({ ...r, pending: true as const }), undefined],
+  ])('a record %s is not kept', (_, state, slug) => {
+    const [a] = shownBook();
+    expect(renderedFrom(state(a), file('a.md', '# A'), slug ?? a.slug)).toBe(false);
+  });
+
+  it('hands over only the files that changed; the others are their records from the start', async () => {
+    const shown = shownBook();
+    const rendered: number[] = [];
+    const render = startBookRender([file('a.md', '# A'), file('b.md', '# B changed', { title: 'B' })], {
+      pool: null,
+      shown,
+      onRendered: (i) => rendered.push(i),
+    });
+    expect(render.placeholders[0]).toBe(shown[0]);
+    expect(render.placeholders[1].pending).toBe(true);
+    await render.done;
+    expect(rendered).toEqual([1]);
   });
 });
 
