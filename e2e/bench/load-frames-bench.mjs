@@ -1,10 +1,11 @@
 // The page's frames while the 10 MiB benchmark book loads, in the real window: the longest gap
 // between two of the page's own animation frames from the open-folder event (and from a reload's,
-// every file edited before it so that the whole book is rendered again) until the whole book is ready, as startup-bench.mjs takes it, and what the page's own script did
-// in the longest gaps: the User Timing stretches "kv-load:*" (shared/benchMarks.ts) that began
-// inside each gap, summed by name, and the longest time the page's thread itself was held in it (a
-// timer every 4 ms). A gap far longer than the thread was held is a frame the engine did not make
-// while the page was free: painting, the host's process or another process holding the processor.
+// every file edited before it so that the whole book is rendered again) until the whole book is
+// ready, as startup-bench.mjs takes it, and what the page's own script did in the longest gaps:
+// the User Timing stretches "kv-load:*" (shared/benchMarks.ts) that began inside each gap, summed
+// by name, and the longest time the page's thread itself was held in it (a timer every 4 ms). A
+// gap far longer than the thread was held is a frame the engine did not make while the page was
+// free: painting, the host's process or another process holding the processor.
 //
 // Usage: KORVANE_BIN=<build>/korvane node e2e/bench/load-frames-bench.mjs [runs]   (GAPS=n: the
 // n longest gaps of each load are printed, 4 by default)

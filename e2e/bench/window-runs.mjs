@@ -4,6 +4,7 @@ import { appendFileSync } from 'node:fs';
 import { makeProfile } from '../lib/profile.mjs';
 import { launchKorvane } from '../lib/korvane.mjs';
 import { editEveryFile } from '../lib/fixtures.mjs';
+import { sleep } from '../lib/poll.mjs';
 import { steppedScrolling } from './scrolling.mjs';
 
 /** The longest a book may take to show before a run counts it as not shown. */
@@ -21,7 +22,7 @@ export async function launched(display, env = {}) {
   await app.waitPage();
   await app.waitScript("return !!document.querySelector('.kv-book-empty')", 'the empty book view');
   await app.driver.manage().setTimeouts({ script: LOAD_LIMIT_MS });
-  await new Promise((resolve) => setTimeout(resolve, READER_REACHES_MS));
+  await sleep(READER_REACHES_MS);
   return { app, profile };
 }
 
@@ -221,7 +222,7 @@ export function arrivalAfter(app, event, count) {
 /** The folder watch's own reload of files just edited (a moment after the edits, once the reload
  *  asked for has ended) has found the book as shown and ended. */
 export async function watchReloadPassed(app) {
-  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await sleep(1000);
   await app.waitScript("return !document.querySelector('.kv-progress')", "the folder watch's reload", { timeout: LOAD_LIMIT_MS });
 }
 

@@ -117,23 +117,30 @@ export async function loadBook(
   newestRender?.stop();
   loadTimings.loadBegins();
   book.progress = { done: 0, total: files.length };
+  const bookSource = source ?? folderSource(checked);
   let shown = false;
   let count = 0;
+  /** Counts on the progress line in whole batches, until the last file. */
+  const countBatches = () => {
+    const batch = count - (count % RENDER_BATCH_SIZE);
+    if (batch > book.progress.done && count < files.length) book.progress = { done: batch, total: files.length };
+  };
   const render = startBookRender(files, {
     ...firstScreen(files, arrivalFile(files, placement), placement === 'keep'),
     // The shown book read again: what did not change is kept as it is.
-    shown: placement === 'keep' && sameSource(book.source, source ?? folderSource(checked)) ? toRaw(book.files) : [],
+    shown: placement === 'keep' && sameSource(book.source, bookSource) ? toRaw(book.files) : [],
     onRendered(index, file) {
       // Through the store once shown, so the view and the sidebar follow. A file's record never
       // changes once made: the list is watched, not what each file holds (its headings alone are
       // thousands of entries to wrap in proxies).
       (shown ? book.files : render.placeholders)[index] = markRaw(file);
-      const batch = ++count - (count % RENDER_BATCH_SIZE);
-      if (batch > book.progress.done && count < files.length) book.progress = { done: batch, total: files.length };
+      count++;
+      countBatches();
     },
   });
+  // The files kept from the shown book are rendered already.
   count = render.placeholders.filter((file) => !file.pending).length;
-  if (count >= RENDER_BATCH_SIZE && count < files.length) book.progress = { done: count - (count % RENDER_BATCH_SIZE), total: files.length };
+  countBatches();
   newestRender = render;
   await render.firstRendered;
   if (newestRender !== render) return;
@@ -147,7 +154,7 @@ export async function loadBook(
     return;
   }
   // The header, the banners and the book change together.
-  book.source = source ?? folderSource(checked);
+  book.source = bookSource;
   book.folder = sourceLabel(book.source);
   book.warnings = warnings;
   book.error = '';
